@@ -1,0 +1,10 @@
+# The signal-processing core: engine and Lift stage, plain C++ with no JUCE dependency.
+# The arithmetic is written in the order the sound was designed in, so the compiler must not
+# reorder or fuse it: no fast-math, no FMA contraction.
+add_library(tavorn_dsp STATIC)
+target_include_directories(tavorn_dsp PUBLIC ${PROJECT_SOURCE_DIR}/source)
+target_compile_options(tavorn_dsp PRIVATE
+    $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-ffp-contract=off -fno-fast-math -Wall -Wextra>
+    $<$<CXX_COMPILER_ID:MSVC>:/fp:precise /W4>)
+add_subdirectory(source/engine)
+add_subdirectory(source/lift)
