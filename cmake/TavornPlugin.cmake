@@ -1,0 +1,69 @@
+# The plug-in and the product library. JUCE's shared-code target `tavorn` compiles every JUCE
+# module once, together with the processor and editor; the VST3, LV2 and Standalone wrappers
+# are thin targets on top of it, and the renderer, tests and benchmarks link the same library
+# through tavorn_use_product().
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+# Debian's JUCE leaves the codec and image libraries out: use the system's.
+pkg_check_modules(TAVORN_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
+    libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
+
+option(TAVORN_HOSTING "Compile JUCE's VST3 hosting into the library, for the host-level tests" ON)
+
+juce_add_plugin(tavorn
+    PRODUCT_NAME "Vellurant TAVORN"
+    COMPANY_NAME "SELWRIN"
+    COMPANY_WEBSITE "https://selwrin.example"
+    VERSION 0.4.1
+    PLUGIN_MANUFACTURER_CODE Slwr
+    PLUGIN_CODE Vtrn
+    FORMATS VST3 LV2 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Fx Dynamics
+    LV2URI "https://selwrin.example/plugins/vellurant-tavorn"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+add_subdirectory(resources)
+add_subdirectory(source/plugin)
+add_subdirectory(source/editor)
+
+target_compile_definitions(tavorn
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_PLUGINHOST_VST3=$<BOOL:${TAVORN_HOSTING}>
+        JUCE_MODAL_LOOPS_PERMITTED=1)
+
+target_link_libraries(tavorn
+    PRIVATE
+        tavorn_resources
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_gui_basics
+    PUBLIC
+        tavorn_dsp
+        PkgConfig::TAVORN_SYSTEM_CODECS
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Link another executable against the product library with exactly the library's JUCE
+# configuration, so JUCE's classes have one layout everywhere (and JUCE is compiled once).
+function(tavorn_use_product target)
+    target_link_libraries(${target} PRIVATE tavorn tavorn_resources)
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:tavorn,INCLUDE_DIRECTORIES>
+        $<TARGET_PROPERTY:tavorn_resources,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:tavorn,COMPILE_DEFINITIONS>)
+endfunction()

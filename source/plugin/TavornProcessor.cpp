@@ -1,0 +1,153 @@
+#include "TavornProcessor.h"
+
+#include "LiftMode.h"
+#include "ParameterIds.h"
+#include "Parameters.h"
+#include "editor/TavornEditor.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace vell
+{
+namespace
+{
+    // Largest magnitude over the finite samples only: one infinite sample would otherwise pin a
+    // peak meter at infinity for good, since decaying infinity stays infinite.
+    float finitePeak (const juce::AudioBuffer<float>& buffer) noexcept
+    {
+        if (buffer.hasBeenCleared())
+            return 0.0f;
+
+        float peak = 0.0f;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            const float* samples = buffer.getReadPointer (ch);
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const float magnitude = std::abs (samples[i]);
+                if (magnitude > peak && magnitude <= FLT_MAX)
+                    peak = magnitude;
+            }
+        }
+        return peak;
+    }
+
+    int profileIndexFrom (float raw) noexcept
+    {
+        return std::isfinite (raw) ? (int) std::nearbyint (raw) : 0;
+    }
+
+    // The release factor of a meter for a block of n samples: the same fall per second for any
+    // block size and rate.
+    float releaseFactor (int numSamples, double ratePerSecond, double samplePeriod) noexcept
+    {
+        return (float) std::exp (numSamples * -ratePerSecond * samplePeriod);
+    }
+
+    constexpr double peakRelease = 8.0;   // 125 ms time constant
+    constexpr double effectRelease = 11.0; // about 91 ms
+} // namespace
+
+TavornProcessor::TavornProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "TAVORN", makeParameters())
+{
+    rawMass = parameters.getRawParameterValue (ids::mass);
+    rawLift = parameters.getRawParameterValue (ids::lift);
+    rawMassTone = parameters.getRawParameterValue (ids::massTone);
+    rawMassDrive = parameters.getRawParameterValue (ids::massDrive);
+    rawLiftProfile = parameters.getRawParameterValue (ids::liftProfile);
+    rawLiftAscend = parameters.getRawParameterValue (ids::liftAscend);
+    rawMassVoicing = parameters.getRawParameterValue (ids::massVoicing);
+    rawLiftBloom = parameters.getRawParameterValue (ids::liftBloom);
+}
+
+juce::AudioProcessorEditor* TavornProcessor::createEditor()
+{
+    return new TavornEditor (*this);
+}
+
+bool TavornProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto output = layout.getMainOutputChannelSet();
+    const auto input = layout.getMainInputChannelSet();
+
+    if (input != output)
+        return false;
+
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+void TavornProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    samplePeriod = 1.0 / sampleRate;
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels());
+    engine.reset();
+    bypassResetDone = false;
+    meters.clear();
+}
+
+void TavornProcessor::reset()
+{
+    engine.reset();
+    bypassResetDone = false;
+    meters.clear();
+}
+
+void TavornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    bypassResetDone = false;
+
+    const float inPeak = finitePeak (buffer);
+
+    const float mass = rawMass->load();
+    const float lift = rawLift->load();
+    const float tone = rawMassTone->load();
+    const float drive = rawMassDrive->load();
+    const bool focus = rawMassVoicing->load() >= 0.5f;
+    const bool bloom = rawLiftBloom->load() >= 0.5f;
+    const bool ascend = rawLiftAscend->load() >= 0.5f;
+    const int mode = liftModeFor (profileIndexFrom (rawLiftProfile->load()), ascend, bloom);
+
+    engine.process (buffer, mass, lift, tone, drive, mode, focus);
+
+    updateMeters (inPeak, finitePeak (buffer), buffer.getNumSamples(),
+                  engine.gainReductionDb(), engine.liftHighPassHz(), engine.ambienceLevel());
+}
+
+void TavornProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Clear once per stretch of bypass, so no tail from before the bypass plays when it ends.
+    if (! bypassResetDone)
+    {
+        engine.reset();
+        bypassResetDone = true;
+    }
+
+    const float peak = finitePeak (buffer);
+    updateMeters (peak, peak, buffer.getNumSamples(), 0.0f, 0.0f, 0.0f);
+}
+
+void TavornProcessor::updateMeters (float inPeak, float outPeak, int numSamples, float engineGainReductionDb,
+                                    float engineHighPassHz, float engineAmbienceLevel) noexcept
+{
+    const float k = releaseFactor (numSamples, peakRelease, samplePeriod);
+    MeterValues::write (meters.inputPeak, std::max (MeterValues::read (meters.inputPeak) * k, inPeak));
+    MeterValues::write (meters.outputPeak, std::max (MeterValues::read (meters.outputPeak) * k, outPeak));
+
+    const float k2 = releaseFactor (numSamples, effectRelease, samplePeriod);
+    MeterValues::write (meters.gainReductionDb, std::max (MeterValues::read (meters.gainReductionDb) * k2, engineGainReductionDb));
+    MeterValues::write (meters.liftHighPassHz, engineHighPassHz);
+    MeterValues::write (meters.ambienceLevel, std::max (MeterValues::read (meters.ambienceLevel) * k2, engineAmbienceLevel));
+}
+
+} // namespace vell
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new vell::TavornProcessor();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "MeterValues.h"
+#include "engine/AudioEngine.h"
+
+namespace vell
+{
+
+// The object the host drives. prepareToPlay/reset/releaseResources come from the host while no
+// block runs; processBlock and processBlockBypassed run on the audio thread and neither
+// allocates nor locks. The editor reads the meters and attaches to `parameters`.
+class TavornProcessor : public juce::AudioProcessor
+{
+public:
+    TavornProcessor();
+    ~TavornProcessor() override = default;
+
+    const juce::String getName() const override { return "Vellurant TAVORN"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool supportsDoublePrecisionProcessing() const override { return false; }
+    double getTailLengthSeconds() const override { return 2.6; }
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    // A single program. It carries a name because VST3 hosts publish the program list and
+    // validators reject an unnamed program.
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    bool canAddBus (bool) const override { return false; }
+    bool canRemoveBus (bool) const override { return false; }
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void reset() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    const MeterValues& getMeters() const noexcept { return meters; }
+
+    juce::AudioProcessorValueTreeState parameters;
+
+private:
+    void updateMeters (float inPeak, float outPeak, int numSamples, float engineGainReductionDb,
+                       float engineHighPassHz, float engineAmbienceLevel) noexcept;
+
+    MeterValues meters;
+    AudioEngine engine;
+
+    std::atomic<float>* rawMass = nullptr;
+    std::atomic<float>* rawLift = nullptr;
+    std::atomic<float>* rawMassTone = nullptr;
+    std::atomic<float>* rawMassDrive = nullptr;
+    std::atomic<float>* rawLiftProfile = nullptr;
+    std::atomic<float>* rawLiftAscend = nullptr;
+    std::atomic<float>* rawMassVoicing = nullptr;
+    std::atomic<float>* rawLiftBloom = nullptr;
+
+    double samplePeriod = 1.0 / 44100.0;
+    bool bypassResetDone = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavornProcessor)
+};
+
+} // namespace vell
