@@ -1,8 +1,14 @@
 #pragma once
 
-// INTERFACE CONTRACT (to be fleshed out by the Lift work): the engine calls exactly these.
-
 #include "../engine/FilterRates.h"
+#include "../engine/LinearRamp.h"
+#include "AscendVoice.h"
+#include "BloomVoice.h"
+#include "LiftVoiceOutput.h"
+#include "ProfileVoice.h"
+#include "SpiralBandTable.h"
+
+#include <array>
 
 namespace vell
 {
@@ -16,6 +22,13 @@ struct LiftSetup
     int modeFadeSamples = 1;  // cross-fade length between modes
 };
 
+// The Lift stage: six voices, one per Lift mode (0 Classic, 1 Air, 2 Spiral, 3 Surge, 4 Ascend,
+// 5 Bloom), of which one is selected. A change of mode while the stage runs cross-fades the
+// slots linearly with equal gains summing to 1; a slot that fades out to 0 has its voice cleared
+// so it restarts from silence.
+//
+// No latency. prepare is the only call that allocates (delay lines). Everything else runs on
+// the audio thread: no locks, no allocation, per-frame work only.
 class LiftBank
 {
 public:
@@ -32,6 +45,30 @@ public:
 
     int currentMode() const noexcept;
     float slotGain (int slot) const noexcept;
+
+private:
+    static constexpr int ascendSlot = 4;
+    static constexpr int bloomSlot = 5;
+
+    struct LiftSlot
+    {
+        ProfileChannelState channels[2]; // used by the profile slots 0..3 only
+        LinearRamp gain;
+        float bandPhase = 0.0f;          // Spiral's phase
+    };
+
+    LiftVoiceOutput runVoice (int slot, const float* input, int numChannels, float lift) noexcept;
+    void clearSlot (int slot) noexcept;
+    LiftVoiceOutput crossFade (const float* input, int numChannels, float lift) noexcept;
+
+    std::array<LiftSlot, numModes> slots;
+    AscendState ascend;
+    BloomState bloom;
+    SpiralBandTable bandTable {};
+    int selectedMode = 0;
+
+    FilterRates rates;
+    int modeFadeSamples = 1;
 };
 
 } // namespace vell

@@ -1,0 +1,107 @@
+#include "lift/LiftBank.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// Cost of the Lift stage per stereo frame at 48 kHz: each voice alone at full Lift, and a
+// cross-fade between two voices. The bank works frame by frame; the block size only decides
+// how often the mode is (re)selected, as the engine does once per block.
+namespace
+{
+
+constexpr double benchRate = 48000.0;
+constexpr int benchChannels = 2;
+
+vell::LiftSetup benchSetup()
+{
+    return { benchRate, benchChannels, vell::FilterRates::forSampleRate (benchRate),
+             (int) std::lround (0.045 * benchRate) };
+}
+
+std::vector<float> makeNoise (int numFrames)
+{
+    std::vector<float> samples ((size_t) numFrames * benchChannels);
+    std::uint32_t state = 987654321u;
+    for (auto& s : samples)
+    {
+        state = state * 1664525u + 1013904223u;
+        s = (float) (state >> 8) / 8388608.0f - 1.0f;
+    }
+    return samples;
+}
+
+constexpr int inputFrames = 1 << 14;
+
+void runBlocks (benchmark::State& state, vell::LiftBank& bank, int blockSize, int (*modeForBlock) (std::int64_t))
+{
+    static const auto input = makeNoise (inputFrames);
+    float highPassHz = 0.0f;
+    float ambience = 0.0f;
+    int position = 0;
+    std::int64_t block = 0;
+
+    for (auto _ : state)
+    {
+        bank.selectMode (modeForBlock (block++), false);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float frame[2] = { input[(size_t) position * 2], input[(size_t) position * 2 + 1] };
+            bank.process (frame, benchChannels, 1.0f, highPassHz, ambience);
+            benchmark::DoNotOptimize (frame);
+            position = (position + 1) & (inputFrames - 1);
+        }
+        ambience = 0.0f;
+    }
+
+    const auto frames = (double) state.iterations() * blockSize;
+    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <int mode>
+int fixedMode (std::int64_t) { return mode; }
+
+void BM_LiftVoice (benchmark::State& state)
+{
+    const int mode = (int) state.range (0);
+    const int blockSize = (int) state.range (1);
+
+    static vell::LiftBank bank;
+    bank.prepare (benchSetup());
+    bank.reset();
+    bank.selectMode (mode, true);
+
+    static int (*const modes[]) (std::int64_t) = { fixedMode<0>, fixedMode<1>, fixedMode<2>,
+                                                   fixedMode<3>, fixedMode<4>, fixedMode<5> };
+    runBlocks (state, bank, blockSize, modes[mode]);
+}
+
+BENCHMARK (BM_LiftVoice)
+    ->ArgNames ({ "voice", "block" })
+    ->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 64, 512 } });
+
+// Alternates between Spiral and Bloom so that, with the 2160-frame fade at 48 kHz, both voices
+// run for most of the time: the worst realistic case of a mode change.
+void BM_LiftCrossFade (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+
+    static vell::LiftBank bank;
+    bank.prepare (benchSetup());
+    bank.reset();
+    bank.selectMode (2, true);
+
+    const std::int64_t blocksPerSwitch = std::max<std::int64_t> (1, 2160 / blockSize);
+    static std::int64_t switchEvery;
+    switchEvery = blocksPerSwitch;
+
+    runBlocks (state, bank, blockSize, [] (std::int64_t block) { return (block / switchEvery) % 2 == 0 ? 5 : 2; });
+}
+
+BENCHMARK (BM_LiftCrossFade)->ArgName ("block")->Arg (64)->Arg (512);
+
+} // namespace

@@ -1,0 +1,209 @@
+#include "AscendVoice.h"
+
+#include "LiftSoftClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vell
+{
+
+float sineLookup (const SineTable& table, float phase) noexcept
+{
+    const float position = (phase - std::floor (phase)) * (float) sineTableSize;
+    const int n = std::min (sineTableSize - 1, (int) position);
+    return std::lerp (table[(size_t) n], table[(size_t) n + 1], position - (float) n);
+}
+
+namespace
+{
+    constexpr double networkSeconds[4] = { 0.0317, 0.0419, 0.0533, 0.0637 };
+    constexpr double diffuserSeconds[2] = { 0.0073, 0.0113 };
+    constexpr double holdSeconds = 1.0;
+    constexpr double releaseSeconds = 0.35;
+    constexpr double attackSeconds = 0.018;
+
+    constexpr float inputLimit = 32.0f;
+    constexpr float layerThreshold = 0.72f;  // the rising layer starts above this Lift
+    constexpr float layerSpan = 0.28f;       // Lift range over which the layer reaches full size
+    constexpr float triggerStep = 0.005f;    // Lift movement that counts as pushing up
+
+    int samplesFor (double sampleRate, double seconds) noexcept
+    {
+        return DelayLine::lengthForSeconds (sampleRate, seconds);
+    }
+} // namespace
+
+void AscendState::prepare (double sampleRate)
+{
+    for (size_t k = 0; k < networkLines.size(); ++k)
+        networkLines[k].resizeForSeconds (sampleRate, networkSeconds[k]);
+
+    // Both diffusers are sized whatever the channel count.
+    for (size_t c = 0; c < diffusers.size(); ++c)
+        diffusers[c].resizeForSeconds (sampleRate, diffuserSeconds[c]);
+
+    holdSamples = samplesFor (sampleRate, holdSeconds);
+    releaseSamples = samplesFor (sampleRate, releaseSeconds);
+    attackSamples = samplesFor (sampleRate, attackSeconds);
+
+    for (int i = 0; i < sineTableSize; ++i)
+        sineTable[(size_t) i] = std::sin ((float) i * 6.2831855f * (1.0f / (float) sineTableSize));
+    sineTable[sineTableSize] = sineTable[0];
+}
+
+void AscendState::clear() noexcept
+{
+    for (auto& line : networkLines)
+        line.clear();
+    for (auto& line : diffusers)
+        line.clear();
+
+    std::fill (std::begin (networkDamping), std::end (networkDamping), 0.0f);
+    for (auto& s : sweep)
+        s.clear();
+
+    oscillatorPhase = 0.0f;
+    noiseLow = 0.0f;
+    noiseBand = 0.0f;
+    noiseState = noiseSeed;
+    gate = {};
+    triggerLevel = 0.0f;
+    holdRemaining = 0;
+}
+
+void AscendState::updateGate (float x) noexcept
+{
+    if (triggerLevel == 0.0f || x >= triggerLevel + triggerStep)
+    {
+        holdRemaining = holdSamples;
+        triggerLevel = x;
+        gate.setTarget (1.0f, attackSamples);
+    }
+    else if (x <= triggerLevel - triggerStep)
+    {
+        // Follow a falling Lift so that pushing up again triggers from there.
+        triggerLevel = x;
+    }
+
+    if (holdRemaining > 0 && --holdRemaining == 0)
+        gate.setTarget (0.0f, releaseSamples);
+
+    gate.advance();
+}
+
+float AscendState::nextNoiseSample() noexcept
+{
+    noiseState ^= noiseState << 13;
+    noiseState ^= noiseState >> 17;
+    noiseState ^= noiseState << 5;
+    return (float) (noiseState >> 8) * 0x1.0p-23f - 1.0f;
+}
+
+float AscendState::nextRisingLayerSample (float x, const FilterRates& rates) noexcept
+{
+    const float a = std::clamp ((x - layerThreshold) / layerSpan, 0.0f, 1.0f);
+
+    if (a == 0.0f)
+    {
+        // At or below the threshold the layer stops at once and forgets the last trigger.
+        gate.jump (0.0f);
+        triggerLevel = 0.0f;
+        holdRemaining = 0;
+        return 0.0f;
+    }
+
+    updateGate (x);
+
+    const float g = gate.current;
+    const float envelope = g * g * (3.0f - 2.0f * g);
+
+    if (! (envelope > 0.0f))
+        return 0.0f;
+
+    const float pitchHz = std::min (0.22f * rates.maxFilterHz, 172.0f * ((2.0f * a + 1.5f) * a + 1.0f));
+    oscillatorPhase += pitchHz * rates.inverseSampleRate;
+    if (oscillatorPhase >= 1.0f)
+        oscillatorPhase -= 1.0f;
+
+    const float tone1 = sineLookup (sineTable, oscillatorPhase);
+    const float tone2 = sineLookup (sineTable, 2.0f * oscillatorPhase);
+    const float tone4 = sineLookup (sineTable, 4.0f * oscillatorPhase);
+
+    // White noise, high-passed at the first corner and low-passed at the second; both rise with a.
+    const float n = nextNoiseSample();
+    noiseLow += onePoleCoefficient (320.0f + 1280.0f * a, rates) * (n - noiseLow);
+    noiseBand += onePoleCoefficient (2300.0f + 4900.0f * a, rates) * ((n - noiseLow) - noiseBand);
+
+    return (0.092f * tone1 + 0.045f * tone2 + 0.022f * tone4 + 0.095f * noiseBand)
+           * envelope * (a * a) * (3.0f - 2.0f * a);
+}
+
+LiftVoiceOutput AscendState::process (const float* input, int numChannels, float x, const FilterRates& rates) noexcept
+{
+    LiftVoiceOutput result;
+
+    const float x2 = x * x;
+    result.highPassHz = std::min (rates.maxFilterHz, 32.0f + 465.0f * x2 + 1500.0f * (x * x * x * x * x));
+    const float highPassCoefficient = onePoleCoefficient (result.highPassHz, rates);
+
+    const float rise = nextRisingLayerSample (x, rates);
+    const float diffusion = 0.48f + 0.21f * x;
+
+    // Per channel: sweep, then one all-pass diffuser carrying the filtered signal and the layer.
+    float y[2] = { 0.0f, 0.0f };
+    float h2[2] = { 0.0f, 0.0f };
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float v = std::clamp (input[c], -inputLimit, inputLimit);
+        const auto filteredPair = sweep[c].process (v, highPassCoefficient);
+        h2[c] = filteredPair.h2;
+
+        const float filtered = std::lerp (filteredPair.h1, filteredPair.h2, x);
+        const float u = 0.22f * rise + 0.47f * filtered;
+
+        y[c] = diffusers[(size_t) c].read() - diffusion * u;
+        diffusers[(size_t) c].write (diffusion * y[c] + u);
+    }
+
+    const float y1 = numChannels == 2 ? y[1] : y[0];
+    const float mid = (y[0] + y1) / 2.0f;
+    const float side = (y[0] - y1) / 2.0f;
+
+    // Householder feedback network: each damped line minus half the sum of all four.
+    const float dampingCoefficient = onePoleCoefficient (2100.0f + 4900.0f * x, rates);
+    float d[4];
+    for (size_t k = 0; k < 4; ++k)
+    {
+        networkDamping[k] += dampingCoefficient * (networkLines[k].read() - networkDamping[k]);
+        d[k] = networkDamping[k];
+    }
+
+    const float mean = (d[0] + d[1] + d[2] + d[3]) / 2.0f;
+    const float feedback = 0.51f + 0.2f * x;
+    networkLines[0].write ((d[0] - mean) * feedback + (mid + side));
+    networkLines[1].write ((d[1] - mean) * feedback + (mid - side));
+    networkLines[2].write ((d[2] - mean) * feedback + (side - mid));
+    networkLines[3].write ((d[3] - mean) * feedback + (-mid - side));
+
+    const float direct = 1.0f - 0.18f * x2;
+    const float wet = (0.56f * x + 0.22f) * x;
+    const float centre = (d[0] + d[1] - d[2] - d[3]) / 4.0f;
+    const float width = 0.19f * (d[0] - d[1] + d[2] - d[3]);
+    const float blend = (2.0f - x) * x;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float w = numChannels == 2 ? (c == 0 ? width : -width) : 0.0f;
+        const float z = (w + centre) * wet + rise;
+
+        const float out = std::lerp (input[c], h2[c], blend) * direct + z;
+        result.sample[c] = liftSoftClip (out, x);
+        result.ambiencePeak = std::max (result.ambiencePeak, std::abs (z));
+    }
+
+    return result;
+}
+
+} // namespace vell

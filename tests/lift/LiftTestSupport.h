@@ -1,0 +1,119 @@
+#pragma once
+
+#include "lift/LiftBank.h"
+#include "lift/ProfileVoice.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace vell::test
+{
+
+inline constexpr double studioRate = 48000.0;
+
+inline int samplesFor (double sampleRate, double seconds)
+{
+    return (int) std::max (1L, std::lround (sampleRate * seconds));
+}
+
+inline LiftSetup makeLiftSetup (double sampleRate, int numChannels)
+{
+    return { sampleRate, numChannels, FilterRates::forSampleRate (sampleRate), samplesFor (sampleRate, 0.045) };
+}
+
+// Repeatable white noise in [-1, 1) for test inputs; independent of the voices' own generator.
+class TestNoise
+{
+public:
+    explicit TestNoise (std::uint32_t seed = 12345u) : state (seed) {}
+
+    float next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return (float) (state >> 8) / 8388608.0f - 1.0f;
+    }
+
+private:
+    std::uint32_t state;
+};
+
+// The two-section 12 dB/oct high-pass the voices use, computed independently in double.
+class ReferenceSteepHighPass
+{
+public:
+    explicit ReferenceSteepHighPass (double coefficient) : c (coefficient) {}
+
+    double process (double v)
+    {
+        s1 += c * (v - s1);
+        const double h1 = v - s1;
+        s2 += c * (h1 - s2);
+        return h1 - s2;
+    }
+
+private:
+    double c;
+    double s1 = 0.0;
+    double s2 = 0.0;
+};
+
+// A profile voice with its own states, outside any bank.
+struct ProfileVoiceRig
+{
+    int slot = 0;
+    FilterRates rates;
+    ProfileChannelState channels[2];
+    float bandPhase = 0.0f;
+    SpiralBandTable bandTable {};
+
+    ProfileVoiceRig (int profileSlot, double sampleRate, int numChannels)
+        : slot (profileSlot), rates (FilterRates::forSampleRate (sampleRate))
+    {
+        for (int c = 0; c < numChannels; ++c)
+            channels[c].prepare (sampleRate, profileRows[(size_t) slot], c);
+        buildSpiralBandTable (bandTable, rates);
+    }
+
+    void clear()
+    {
+        channels[0].clear();
+        channels[1].clear();
+        bandPhase = 0.0f;
+    }
+
+    LiftVoiceOutput process (const float* input, int numChannels, float lift)
+    {
+        return processProfileVoice (slot, channels, bandPhase, bandTable, rates, input, numChannels, lift);
+    }
+};
+
+// A bank running one mode alone, the way the engine drives it while Lift is steady.
+struct SingleVoiceBank
+{
+    LiftBank bank;
+    int numChannels;
+    float highPassHz = 0.0f;
+    float ambienceLevel = 0.0f;
+
+    SingleVoiceBank (int mode, double sampleRate, int channels) : numChannels (channels)
+    {
+        bank.prepare (makeLiftSetup (sampleRate, channels));
+        bank.reset();
+        bank.selectMode (mode, true);
+    }
+
+    // Returns the processed frame in place.
+    void process (float* frame, float lift)
+    {
+        bank.process (frame, numChannels, lift, highPassHz, ambienceLevel);
+    }
+};
+
+inline const char* voiceName (int mode)
+{
+    static const char* const names[] = { "Classic", "Air", "Spiral", "Surge", "Ascend", "Bloom" };
+    return names[mode];
+}
+
+} // namespace vell::test
