@@ -9,6 +9,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(TAVORN_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
     libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
 
+# Hosts store this URI in their sessions: it never changes.
+set(TAVORN_LV2_URI "https://selwrin.example/plugins/vellurant-tavorn")
+
 option(TAVORN_HOSTING "Compile JUCE's VST3 hosting into the library, for the host-level tests" ON)
 
 juce_add_plugin(tavorn
@@ -25,7 +28,7 @@ juce_add_plugin(tavorn
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     VST3_CATEGORIES Fx Dynamics
-    LV2URI "https://selwrin.example/plugins/vellurant-tavorn"
+    LV2URI "${TAVORN_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 add_subdirectory(resources)
@@ -42,7 +45,10 @@ target_compile_definitions(tavorn
         JUCE_USE_FLAC=1
         JUCE_USE_OGGVORBIS=1
         JUCE_PLUGINHOST_VST3=$<BOOL:${TAVORN_HOSTING}>
-        JUCE_MODAL_LOOPS_PERMITTED=1)
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        # Debian's JUCE falls back to the display name when the shared code does not see the
+        # URI, which would not match the bundle's manifest.
+        JucePlugin_LV2URI="${TAVORN_LV2_URI}")
 
 target_link_libraries(tavorn
     PRIVATE

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the plug-in (VST3, LV2, Standalone), the renderer, tests and benchmarks, then renders
+# the demo material through a few Mass and Lift settings into out/.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+tools/install-debian-packages.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build --parallel "$(nproc)"
+
+tools/render-demo.sh build out
+
+artefacts="$(pwd)/build/tavorn_artefacts/Release"
+echo
+echo "Plug-in bundles:"
+echo "  VST3:       $artefacts/VST3/Vellurant TAVORN.vst3"
+echo "  LV2:        $artefacts/LV2/Vellurant TAVORN.lv2"
+echo "  Standalone: $artefacts/Standalone/Vellurant TAVORN"
+echo "Demo renders: $(pwd)/out"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite (editor tests on a virtual display).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+tools/install-debian-packages.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build --parallel "$(nproc)"
+
+xvfb-run -a -s "-screen 0 1600x1000x24" \
+    ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 900
