@@ -1,0 +1,258 @@
+#include "LiftTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace vell
+{
+namespace
+{
+
+using namespace test;
+
+// A bank prepared at 48 kHz stereo, fed repeatable noise at a fixed Lift.
+struct BankRig
+{
+    LiftBank bank;
+    int fade = 0;
+    TestNoise noise;
+    float highPassHz = 0.0f;
+    float ambience = 0.0f;
+
+    BankRig()
+    {
+        const auto setup = makeLiftSetup (studioRate, 2);
+        fade = setup.modeFadeSamples;
+        bank.prepare (setup);
+        bank.reset();
+    }
+
+    float input[2] = {};
+
+    // Draws the next input frame and runs the bank on a copy of it.
+    LiftVoiceOutput step (float lift)
+    {
+        input[0] = 0.5f * noise.next();
+        input[1] = 0.5f * noise.next();
+        float frame[2] = { input[0], input[1] };
+        bank.process (frame, 2, lift, highPassHz, ambience);
+        LiftVoiceOutput out;
+        out.sample[0] = frame[0];
+        out.sample[1] = frame[1];
+        out.highPassHz = highPassHz;
+        return out;
+    }
+
+    float gainSum() const
+    {
+        float sum = 0.0f;
+        for (int s = 0; s < LiftBank::numModes; ++s)
+            sum += bank.slotGain (s);
+        return sum;
+    }
+};
+
+constexpr float lift = 0.8f;
+constexpr float rampRounding = 5e-5f; // a few thousand float additions of 1/N
+
+TEST (LiftBank, AfterResetTheBankIsTheClassicVoiceWithoutGainApplied)
+{
+    BankRig rig;
+    EXPECT_EQ (rig.bank.currentMode(), 0);
+    EXPECT_EQ (rig.bank.slotGain (0), 1.0f);
+    for (int s = 1; s < LiftBank::numModes; ++s)
+        EXPECT_EQ (rig.bank.slotGain (s), 0.0f);
+    EXPECT_EQ (rig.fade, 2160);
+
+    ProfileVoiceRig classic (classicSlot, studioRate, 2);
+    for (int n = 0; n < 20000; ++n)
+    {
+        const auto out = rig.step (lift);
+        const auto expected = classic.process (rig.input, 2, lift);
+        ASSERT_EQ (out.sample[0], expected.sample[0]) << n;
+        ASSERT_EQ (out.sample[1], expected.sample[1]) << n;
+        ASSERT_EQ (out.highPassHz, expected.highPassHz);
+    }
+}
+
+TEST (LiftBank, CrossFadeIsLinearEqualGainAndClearsTheSlotThatFadedOut)
+{
+    // Classic -> Spiral -> Classic. The bank must equal the two voices run on their own and
+    // mixed with the slot gains; the Classic voice that comes back must start from silence.
+    BankRig rig;
+    ProfileVoiceRig classic (classicSlot, studioRate, 2);
+    ProfileVoiceRig spiral (spiralSlot, studioRate, 2);
+    const int n = rig.fade;
+
+    for (int k = 0; k < 3000; ++k)
+    {
+        rig.step (lift);
+        classic.process (rig.input, 2, lift);
+    }
+
+    rig.bank.selectMode (spiralSlot, false);
+    EXPECT_EQ (rig.bank.currentMode(), spiralSlot);
+    float loudestAmbience = 0.0f;
+    rig.ambience = 0.0f;
+
+    for (int k = 1; k <= n + 10; ++k)
+    {
+        const auto out = rig.step (lift);
+        const float gClassic = rig.bank.slotGain (classicSlot);
+        const float gSpiral = rig.bank.slotGain (spiralSlot);
+
+        if (k < n)
+        {
+            // Gains are accumulated steps, so they drift from k / N by float rounding only.
+            ASSERT_NEAR (gSpiral, (float) k / (float) n, rampRounding) << k;
+            ASSERT_NEAR (gClassic, 1.0f - (float) k / (float) n, rampRounding) << k;
+            ASSERT_NEAR (rig.gainSum(), 1.0f, rampRounding);
+
+            const auto a = classic.process (rig.input, 2, lift);
+            const auto b = spiral.process (rig.input, 2, lift);
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (out.sample[c], gClassic * a.sample[c] + gSpiral * b.sample[c]) << k;
+            ASSERT_EQ (out.highPassHz, gClassic * a.highPassHz + gSpiral * b.highPassHz);
+            loudestAmbience = std::max (loudestAmbience, gClassic * a.ambiencePeak + gSpiral * b.ambiencePeak);
+        }
+        else
+        {
+            // From frame N on Classic is silent and Spiral plays alone at exactly 1.
+            ASSERT_EQ (gClassic, 0.0f);
+            ASSERT_EQ (gSpiral, 1.0f);
+            const auto b = spiral.process (rig.input, 2, lift);
+            ASSERT_EQ (out.sample[0], b.sample[0]) << k;
+            ASSERT_EQ (out.sample[1], b.sample[1]) << k;
+            loudestAmbience = std::max (loudestAmbience, b.ambiencePeak);
+        }
+    }
+    EXPECT_EQ (rig.ambience, loudestAmbience);
+
+    // Fade back: the returning Classic slot was cleared on frame N, so it matches a fresh voice.
+    classic.clear();
+    rig.bank.selectMode (classicSlot, false);
+    for (int k = 1; k < 200; ++k)
+    {
+        const auto out = rig.step (lift);
+        const auto a = classic.process (rig.input, 2, lift);
+        const auto b = spiral.process (rig.input, 2, lift);
+        const float gClassic = rig.bank.slotGain (classicSlot);
+        const float gSpiral = rig.bank.slotGain (spiralSlot);
+        ASSERT_EQ (out.sample[0], gSpiral * b.sample[0] + gClassic * a.sample[0]) << k;
+    }
+}
+
+TEST (LiftBank, ASwitchHalfwayThroughAFadeRestartsEveryRampWithTheFullLength)
+{
+    BankRig rig;
+    const int n = rig.fade;
+
+    rig.bank.selectMode (spiralSlot, false);
+    for (int k = 0; k < n / 2; ++k)
+        rig.step (lift);
+    const float classicHalf = rig.bank.slotGain (classicSlot);
+    const float spiralHalf = rig.bank.slotGain (spiralSlot);
+    EXPECT_NEAR (classicHalf, 0.5f, rampRounding);
+    EXPECT_NEAR (spiralHalf, 0.5f, rampRounding);
+
+    rig.bank.selectMode (surgeSlot, false);
+    for (int k = 1; k <= n; ++k)
+    {
+        rig.step (lift);
+        const float left = 1.0f - (float) k / (float) n;
+        if (k < n)
+        {
+            ASSERT_NEAR (rig.bank.slotGain (classicSlot), classicHalf * left, rampRounding) << k;
+            ASSERT_NEAR (rig.bank.slotGain (spiralSlot), spiralHalf * left, rampRounding) << k;
+            ASSERT_NEAR (rig.bank.slotGain (surgeSlot), (float) k / (float) n, rampRounding) << k;
+            ASSERT_NEAR (rig.gainSum(), 1.0f, rampRounding) << k;
+        }
+    }
+
+    // All three ramps land on the same frame, exactly.
+    EXPECT_EQ (rig.bank.slotGain (classicSlot), 0.0f);
+    EXPECT_EQ (rig.bank.slotGain (spiralSlot), 0.0f);
+    EXPECT_EQ (rig.bank.slotGain (surgeSlot), 1.0f);
+}
+
+TEST (LiftBank, ReselectingTheSameModeOnlyActsWhenImmediate)
+{
+    BankRig rig;
+    rig.bank.selectMode (airSlot, false);
+    for (int k = 0; k < 100; ++k)
+        rig.step (lift);
+    const float midFade = rig.bank.slotGain (airSlot);
+
+    // Not immediate: nothing changes, the fade goes on.
+    rig.bank.selectMode (airSlot, false);
+    rig.step (lift);
+    EXPECT_NEAR (rig.bank.slotGain (airSlot), midFade + 1.0f / (float) rig.fade, 1e-6f);
+
+    // Immediate: the fade is cancelled, Air plays alone from the next frame.
+    rig.bank.selectMode (airSlot, true);
+    EXPECT_EQ (rig.bank.slotGain (airSlot), 1.0f);
+    EXPECT_EQ (rig.bank.slotGain (classicSlot), 0.0f);
+    EXPECT_EQ (rig.gainSum(), 1.0f);
+
+    // An immediate switch snaps every gain to the new mode.
+    rig.bank.selectMode (5, true);
+    EXPECT_EQ (rig.bank.currentMode(), 5);
+    for (int s = 0; s < LiftBank::numModes; ++s)
+        EXPECT_EQ (rig.bank.slotGain (s), s == 5 ? 1.0f : 0.0f);
+}
+
+TEST (LiftBank, PublishesTheLastCornerAndRaisesAmbienceOnlyUpwards)
+{
+    BankRig rig;
+    rig.ambience = 0.25f;
+    for (int k = 0; k < 100; ++k)
+        rig.step (0.01f); // far too quiet to reach 0.25
+    EXPECT_EQ (rig.ambience, 0.25f);
+
+    rig.step (1.0f);
+    EXPECT_EQ (rig.highPassHz, 1492.0f);
+    rig.step (0.5f);
+    EXPECT_FLOAT_EQ (rig.highPassHz, 32.0f + 1460.0f * 0.125f);
+}
+
+TEST (LiftBank, ClearStateSilencesEveryVoiceButKeepsGainsAndMode)
+{
+    BankRig rig;
+    rig.bank.selectMode (3, false);
+    for (int k = 0; k < 1000; ++k)
+        rig.step (lift);
+    const float surgeGain = rig.bank.slotGain (3);
+
+    rig.bank.clearState();
+    EXPECT_EQ (rig.bank.currentMode(), 3);
+    EXPECT_EQ (rig.bank.slotGain (3), surgeGain);
+
+    // Zero input into cleared voices gives exact zeros, through the cross-fade as well.
+    for (int k = 0; k < 3000; ++k)
+    {
+        float frame[2] = {};
+        rig.bank.process (frame, 2, lift, rig.highPassHz, rig.ambience = 0.0f);
+        ASSERT_EQ (frame[0], 0.0f);
+        ASSERT_EQ (frame[1], 0.0f);
+        ASSERT_EQ (rig.ambience, 0.0f);
+    }
+}
+
+TEST (LiftBank, CornerAtFullLiftPerVoiceIsHeldAtOneFifthOfTheRate)
+{
+    const float nominal[LiftBank::numModes] = { 1492.0f, 760.0f, 1002.0f, 2600.0f, 1997.0f, 3682.0f };
+
+    for (const double rate : { 48000.0, 22050.0, 16000.0, 8000.0 })
+    {
+        const float limit = (float) (0.2 * rate);
+        for (int mode = 0; mode < LiftBank::numModes; ++mode)
+        {
+            SingleVoiceBank voice (mode, rate, 2);
+            float frame[2] = { 0.1f, -0.1f };
+            voice.process (frame, 1.0f);
+            EXPECT_EQ (voice.highPassHz, std::min (nominal[mode], limit)) << voiceName (mode) << " at " << rate;
+        }
+    }
+}
+
+} // namespace
+} // namespace vell
