@@ -1,0 +1,127 @@
+// Cost of AudioEngine::process per stereo frame at 48 kHz. Each block first copies fresh input
+// into the work buffer (a few hundred bytes; part of the measured time, well under 1 %).
+
+#include "engine/AudioEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int sourceLength = 48000;
+
+struct BenchBuffer
+{
+    int getNumChannels() const noexcept { return 2; }
+    int getNumSamples() const noexcept { return numSamples; }
+    float* const* getArrayOfWritePointers() noexcept { return pointers.data(); }
+
+    std::array<float*, 2> pointers {};
+    int numSamples = 0;
+};
+
+struct BenchSettings
+{
+    float mass = 0.0f;
+    float lift = 0.0f;
+    bool focus = false;
+    bool crossFading = false; // alternate Classic and Spiral so a fade is always under way
+};
+
+std::vector<float> makeNoise (std::uint32_t seed)
+{
+    std::vector<float> noise (sourceLength);
+    for (auto& x : noise)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = 0.5f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+    }
+    return noise;
+}
+
+// Frames counted in units of 1e-9, as a rate, inverted: nanoseconds per frame.
+benchmark::Counter nanosecondsPerFrame (std::int64_t frames)
+{
+    return benchmark::Counter ((double) frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void runEngine (benchmark::State& state, BenchSettings settings)
+{
+    const int blockSize = (int) state.range (0);
+    const auto left = makeNoise (1u);
+    const auto right = makeNoise (2u);
+    std::vector<float> workLeft ((size_t) blockSize), workRight ((size_t) blockSize);
+
+    vell::AudioEngine engine;
+    engine.prepare (sampleRate, blockSize, 2);
+
+    BenchBuffer buffer;
+    buffer.pointers = { workLeft.data(), workRight.data() };
+    buffer.numSamples = blockSize;
+
+    const int fadeLength = 2160; // 45 ms
+    int position = 0;
+    std::int64_t framesDone = 0;
+
+    for (auto _ : state)
+    {
+        if (position + blockSize > sourceLength)
+            position = 0;
+        std::copy_n (left.begin() + position, blockSize, workLeft.begin());
+        std::copy_n (right.begin() + position, blockSize, workRight.begin());
+        position += blockSize;
+
+        const int mode = settings.crossFading && (framesDone / fadeLength) % 2 == 1 ? 2 : 0;
+        engine.process (buffer, settings.mass, settings.lift, 0.0f, 0.0f, mode, settings.focus);
+        benchmark::DoNotOptimize (workLeft.data());
+        benchmark::ClobberMemory();
+        framesDone += blockSize;
+    }
+
+    state.counters["ns_per_frame"] = nanosecondsPerFrame (framesDone);
+}
+
+// At rest nothing touches the buffer, so no copy either: this is the block overhead alone.
+void BM_EngineAtRest (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    std::vector<float> workLeft ((size_t) blockSize, 0.1f), workRight ((size_t) blockSize, 0.1f);
+
+    vell::AudioEngine engine;
+    engine.prepare (sampleRate, blockSize, 2);
+    BenchBuffer buffer;
+    buffer.pointers = { workLeft.data(), workRight.data() };
+    buffer.numSamples = blockSize;
+
+    std::int64_t framesDone = 0;
+    for (auto _ : state)
+    {
+        engine.process (buffer, 0.0f, 0.0f, 0.0f, 0.0f, 5, false);
+        benchmark::ClobberMemory();
+        framesDone += blockSize;
+    }
+
+    state.counters["ns_per_frame"] = nanosecondsPerFrame (framesDone);
+}
+
+void BM_EngineMassFull (benchmark::State& state) { runEngine (state, { .mass = 1.0f }); }
+void BM_EngineMassFullFocus (benchmark::State& state) { runEngine (state, { .mass = 1.0f, .focus = true }); }
+void BM_EngineLiftCrossFade (benchmark::State& state) { runEngine (state, { .lift = 1.0f, .crossFading = true }); }
+void BM_EngineMassAndLiftCrossFade (benchmark::State& state)
+{
+    runEngine (state, { .mass = 1.0f, .lift = 1.0f, .crossFading = true });
+}
+
+} // namespace
+
+BENCHMARK (BM_EngineAtRest)->Arg (64)->Arg (512);
+BENCHMARK (BM_EngineMassFull)->Arg (64)->Arg (512);
+BENCHMARK (BM_EngineMassFullFocus)->Arg (64)->Arg (512);
+BENCHMARK (BM_EngineLiftCrossFade)->Arg (64)->Arg (512);
+BENCHMARK (BM_EngineMassAndLiftCrossFade)->Arg (64)->Arg (512);

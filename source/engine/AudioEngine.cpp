@@ -1,0 +1,282 @@
+#include "AudioEngine.h"
+
+#include "FiniteValue.h"
+
+#include <cmath>
+
+namespace vell
+{
+
+namespace
+{
+    constexpr int lastLiftMode = LiftBank::numModes - 1;
+    constexpr int bloomMode = 5;
+    constexpr float maxDriveDb = 18.0f;
+
+    constexpr double massRampSeconds = 0.017;
+    constexpr double paramRampSeconds = 0.025;
+    constexpr double liftRiseSeconds = 0.035;
+    constexpr double liftFallSeconds = 0.022;
+    constexpr double gateRampSeconds = 0.005;
+    constexpr double modeFadeSeconds = 0.045;
+
+    constexpr float detectorHz = 120.0f;
+    constexpr float presenceHz = 1850.0f;
+    constexpr float tiltHz = 680.0f;
+    constexpr double attackSeconds = 0.009;
+    constexpr double releaseSeconds = 0.085;
+
+    constexpr float lowestFocusHz = 125.0f;
+    constexpr float focusSpan = 25.6f; // 125 Hz .. 3200 Hz
+
+    // A duration in whole samples, never 0 so that every ramp still ends.
+    int samplesFor (double sampleRate, double seconds) noexcept
+    {
+        return (int) std::max (1L, std::lround (sampleRate * seconds));
+    }
+
+    // 1 - e^(-1 / (t fs)): the envelope follower's step for a time constant t.
+    float envelopeCoefficient (double sampleRate, double seconds) noexcept
+    {
+        return (float) -std::expm1 (-1.0 / (seconds * sampleRate));
+    }
+
+    float sanitised (float value, float lowest, float highest) noexcept
+    {
+        return std::clamp (finiteOrZero (value), lowest, highest);
+    }
+} // namespace
+
+void AudioEngine::prepare (double sampleRate, int /*maximumBlockSize*/, int newNumChannels)
+{
+    // A host never sends these; falling back keeps every coefficient finite if one does.
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
+        sampleRate = 44100.0;
+
+    numChannels = std::clamp (newNumChannels, 1, 2);
+    rates = FilterRates::forSampleRate (sampleRate);
+
+    detectorCoeff = onePoleCoefficient (detectorHz, rates);
+    presenceCoeff = onePoleCoefficient (presenceHz, rates);
+    tiltCoeff = onePoleCoefficient (tiltHz, rates);
+
+    for (int i = 0; i < focusTableSize; ++i)
+    {
+        const float hz = lowestFocusHz * std::pow (focusSpan, (float) i / 64.0f);
+        focusCoefficients[(size_t) i] = std::tan (std::min (rates.maxFilterHz, hz) * rates.radiansPerHz / 2.0f);
+    }
+
+    attackCoeff = envelopeCoefficient (sampleRate, attackSeconds);
+    releaseCoeff = envelopeCoefficient (sampleRate, releaseSeconds);
+
+    massRampSamples = samplesFor (sampleRate, massRampSeconds);
+    paramRampSamples = samplesFor (sampleRate, paramRampSeconds);
+    liftRiseSamples = samplesFor (sampleRate, liftRiseSeconds);
+    liftFallSamples = samplesFor (sampleRate, liftFallSeconds);
+    gateRampSamples = samplesFor (sampleRate, gateRampSeconds);
+    modeFadeSamples = samplesFor (sampleRate, modeFadeSeconds);
+
+    liftBank.prepare (LiftSetup { sampleRate, numChannels, rates, modeFadeSamples });
+
+    reset();
+}
+
+void AudioEngine::reset() noexcept
+{
+    published = {};
+
+    massRamp = {};
+    toneRamp = {};
+    focusRamp = {};
+    liftRamp = {};
+
+    // Unity drive and an open gate; their step is left alone, it is unused while idle.
+    driveRamp.current = driveRamp.target = 1.0f;
+    driveRamp.remaining = 0;
+    liftGate.current = liftGate.target = 1.0f;
+    liftGate.remaining = 0;
+
+    massChannels = {};
+    envelope = 0.0f;
+
+    liftBank.reset();
+
+    firstBlock = true;
+    massActive = false;
+    liftActive = false;
+}
+
+AudioEngine::BlockPlan AudioEngine::beginBlock (float mass, float lift, float massTone, float massDrive,
+                                                int mode, bool focusVoicing) noexcept
+{
+    published = {};
+
+    if (numChannels == 0)
+        return {}; // never prepared: there is nothing to process with
+
+    const float massTarget = sanitised (mass, 0.0f, 1.0f);
+    const float liftTarget = sanitised (lift, 0.0f, 1.0f);
+    const float toneTarget = sanitised (massTone, -1.0f, 1.0f);
+    const float driveTarget = driveGainFor (sanitised (massDrive, -maxDriveDb, maxDriveDb));
+    const float focusTarget = focusVoicing ? 1.0f : 0.0f;
+
+    if (firstBlock)
+    {
+        massRamp.jump (massTarget);
+        toneRamp.jump (toneTarget);
+        driveRamp.jump (driveTarget);
+        focusRamp.jump (focusTarget);
+        liftRamp.jump (liftTarget);
+        firstBlock = false;
+    }
+
+    setMassTargets (massTarget, toneTarget, driveTarget, focusTarget);
+
+    // A silent Lift stage switches voices at once; an audible one cross-fades.
+    liftBank.selectMode (std::clamp (mode, 0, lastLiftMode), ! liftActive);
+
+    const bool gateClosing = setLiftTargets (liftTarget);
+
+    return { ! bothStagesAtRest(), gateClosing };
+}
+
+void AudioEngine::setMassTargets (float mass, float massTone, float driveGain, float focusTarget) noexcept
+{
+    massRamp.setTarget (mass, massRampSamples);
+
+    // Nothing to hear from a resting Mass stage, so its settings need no glide.
+    if (massRamp.isIdleAt (0.0f) && ! massActive)
+    {
+        toneRamp.jump (massTone);
+        driveRamp.jump (driveGain);
+        focusRamp.jump (focusTarget);
+        return;
+    }
+
+    toneRamp.setTarget (massTone, paramRampSamples);
+    driveRamp.setTarget (driveGain, paramRampSamples);
+    focusRamp.setTarget (focusTarget, paramRampSamples);
+}
+
+// Returns whether the Lift output is being faded out to dry in this block.
+bool AudioEngine::setLiftTargets (float lift) noexcept
+{
+    const bool bloomFullyIn = liftActive
+                              && liftBank.currentMode() == bloomMode
+                              && liftBank.slotGain (bloomMode) == 1.0f;
+
+    // Ramping the amount down would audibly shrink the bloom's pre-delay and tail; instead the
+    // amount is held and the whole Lift output fades to dry.
+    if (lift == 0.0f && bloomFullyIn)
+    {
+        liftRamp.target = liftRamp.current;
+        liftRamp.remaining = 0;
+        liftGate.setTarget (0.0f, gateRampSamples);
+        return true;
+    }
+
+    liftRamp.setTarget (lift, liftRamp.current > lift ? liftFallSamples : liftRiseSamples);
+    liftGate.setTarget (1.0f, gateRampSamples);
+    return false;
+}
+
+float AudioEngine::driveGainFor (float massDriveDb) noexcept
+{
+    if (massDriveDb != lastDriveDb)
+    {
+        lastDriveDb = massDriveDb;
+        lastDriveGain = std::pow (10.0f, massDriveDb * 0.05f);
+    }
+
+    return lastDriveGain;
+}
+
+void AudioEngine::processFrames (float* const* channels, int numProcessedChannels, int numSamples,
+                                 bool gateClosing) noexcept
+{
+    const int c = numProcessedChannels;
+    float minGain = 1.0f;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float m = massRamp.advance();
+        const float t = toneRamp.advance();
+        const float d = driveRamp.advance();
+        const float f = focusRamp.advance();
+        const float g = liftGate.advance();
+
+        // The fade to dry is complete: only now does the Lift amount let go.
+        if (gateClosing && g == 0.0f)
+            liftRamp.jump (0.0f);
+
+        const float l = liftRamp.advance();
+
+        float frame[2] = { 0.0f, 0.0f };
+        for (int ch = 0; ch < c; ++ch)
+            frame[ch] = finiteOrZero (channels[ch][k]);
+
+        if (m > 0.0f)
+            minGain = std::min (processMass (frame, c, m, t, d, f), minGain);
+        else if (massActive)
+            clearMassState();
+
+        if (l > 0.0f)
+            processLift (frame, c, l, g);
+        else if (liftActive)
+            stopLift();
+
+        massActive = m > 0.0f;
+        liftActive = l > 0.0f;
+
+        for (int ch = 0; ch < c; ++ch)
+            channels[ch][k] = frame[ch];
+
+        if (bothStagesAtRest())
+            break;
+    }
+
+    // The gain never rises above 1; skipping the logarithm at 1 also keeps the figure at +0.
+    published.gainReductionDb = minGain < 1.0f ? -20.0f * std::log10 (minGain) : 0.0f;
+}
+
+void AudioEngine::processLift (float* frame, int numProcessedChannels, float lift, float gate) noexcept
+{
+    // The bank always sees at least one channel; a frame without channels is silent anyway.
+    const int bankChannels = std::max (1, numProcessedChannels);
+
+    if (gate == 1.0f)
+    {
+        liftBank.process (frame, bankChannels, lift, published.liftHighPassHz, published.ambienceLevel);
+        return;
+    }
+
+    const float dry[2] = { frame[0], frame[1] };
+    const float wet = gate * gate * (3.0f - 2.0f * gate);
+
+    liftBank.process (frame, bankChannels, lift, published.liftHighPassHz, published.ambienceLevel);
+
+    for (int ch = 0; ch < numProcessedChannels; ++ch)
+        frame[ch] = std::lerp (dry[ch], frame[ch], wet);
+
+    published.liftHighPassHz *= wet;
+}
+
+void AudioEngine::clearMassState() noexcept
+{
+    massChannels = {};
+    envelope = 0.0f;
+}
+
+void AudioEngine::stopLift() noexcept
+{
+    liftBank.clearState();
+    liftGate.jump (1.0f);
+    published.liftHighPassHz = 0.0f;
+}
+
+bool AudioEngine::bothStagesAtRest() const noexcept
+{
+    return ! massActive && ! liftActive && massRamp.isIdleAt (0.0f) && liftRamp.isIdleAt (0.0f);
+}
+
+} // namespace vell

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/AudioEngine.h"
+
+namespace vell
+{
+
+// Test-only view of the engine's private state (the engine names this type as a friend).
+struct AudioEngineInspector
+{
+    AudioEngine& engine;
+
+    int numChannels() const { return engine.numChannels; }
+    int massRampSamples() const { return engine.massRampSamples; }
+    int paramRampSamples() const { return engine.paramRampSamples; }
+    int liftRiseSamples() const { return engine.liftRiseSamples; }
+    int liftFallSamples() const { return engine.liftFallSamples; }
+    int gateRampSamples() const { return engine.gateRampSamples; }
+    int modeFadeSamples() const { return engine.modeFadeSamples; }
+    const FilterRates& rates() const { return engine.rates; }
+    float detectorCoeff() const { return engine.detectorCoeff; }
+    float presenceCoeff() const { return engine.presenceCoeff; }
+    float tiltCoeff() const { return engine.tiltCoeff; }
+    float attackCoeff() const { return engine.attackCoeff; }
+    float releaseCoeff() const { return engine.releaseCoeff; }
+    float focusCoefficient (int i) const { return engine.focusCoefficients[(size_t) i]; }
+
+    const LinearRamp& massRamp() const { return engine.massRamp; }
+    const LinearRamp& toneRamp() const { return engine.toneRamp; }
+    const LinearRamp& driveRamp() const { return engine.driveRamp; }
+    const LinearRamp& focusRamp() const { return engine.focusRamp; }
+    const LinearRamp& liftRamp() const { return engine.liftRamp; }
+    const LinearRamp& liftGate() const { return engine.liftGate; }
+
+    const MassChannelState& massChannel (int ch) const { return engine.massChannels[(size_t) ch]; }
+    float envelope() const { return engine.envelope; }
+    bool firstBlock() const { return engine.firstBlock; }
+    bool massActive() const { return engine.massActive; }
+    bool liftActive() const { return engine.liftActive; }
+    const LiftBank& liftBank() const { return engine.liftBank; }
+
+    float processMass (float* frame, int c, float m, float t, float d, float f)
+    {
+        return engine.processMass (frame, c, m, t, d, f);
+    }
+};
+
+} // namespace vell
