@@ -57,9 +57,9 @@ void runBlocks (benchmark::State& state, vell::LiftBank& bank, int blockSize, in
         ambience = 0.0f;
     }
 
+    // Seconds per stereo frame of CPU time; printed with an SI prefix, so "58.6n" is 58.6 ns.
     const auto frames = (double) state.iterations() * blockSize;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 template <int mode>

@@ -1,5 +1,6 @@
 #include "AscendVoice.h"
 
+#include "BranchFreeLerp.h"
 #include "LiftSoftClip.h"
 
 #include <algorithm>
@@ -160,7 +161,7 @@ LiftVoiceOutput AscendState::process (const float* input, int numChannels, float
         const auto filteredPair = sweep[c].process (v, highPassCoefficient);
         h2[c] = filteredPair.h2;
 
-        const float filtered = std::lerp (filteredPair.h1, filteredPair.h2, x);
+        const float filtered = branchFreeLerp (filteredPair.h1, filteredPair.h2, x);
         const float u = 0.22f * rise + 0.47f * filtered;
 
         y[c] = diffusers[(size_t) c].read() - diffusion * u;
@@ -198,7 +199,7 @@ LiftVoiceOutput AscendState::process (const float* input, int numChannels, float
         const float w = numChannels == 2 ? (c == 0 ? width : -width) : 0.0f;
         const float z = (w + centre) * wet + rise;
 
-        const float out = std::lerp (input[c], h2[c], blend) * direct + z;
+        const float out = branchFreeLerp (input[c], h2[c], blend) * direct + z;
         result.sample[c] = liftSoftClip (out, x);
         result.ambiencePeak = std::max (result.ambiencePeak, std::abs (z));
     }

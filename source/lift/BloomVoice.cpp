@@ -1,5 +1,6 @@
 #include "BloomVoice.h"
 
+#include "BranchFreeLerp.h"
 #include "LiftSoftClip.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ LiftVoiceOutput BloomState::process (const float* input, int numChannels, float 
     {
         const float v = std::clamp (input[c], -inputLimit, inputLimit);
         const auto [h1, h2] = sweep[c].process (v, highPassCoefficient);
-        direct[c] = std::lerp (v, h2, blend) * directScale;
+        direct[c] = branchFreeLerp (v, h2, blend) * directScale;
 
         sendLow[c] += lowCutCoefficient * (v - sendLow[c]);
         const float u = v - sendLow[c];
@@ -150,7 +151,7 @@ LiftVoiceOutput BloomState::process (const float* input, int numChannels, float 
         const float s = c == 0 ? width : -width;
         const float h = preGain * echo[c] + (s + centre) * wetLevel;
         const auto [g1, g2] = wetSweep[c].process (h, wetCutCoefficient);
-        const float wet = std::lerp (g1, g2, steepMix) * wetScale;
+        const float wet = branchFreeLerp (g1, g2, steepMix) * wetScale;
 
         result.sample[c] = liftSoftClip (wet + direct[c], x);
         result.ambiencePeak = std::max (result.ambiencePeak, std::abs (wet));

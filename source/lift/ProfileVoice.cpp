@@ -105,10 +105,12 @@ namespace
         return (residue / surge.drive + h2) * surge.makeUp;
     }
 
-    template <int slot>
+    // Slot and channel count are compile-time here so the per-voice switches cost nothing and
+    // the two channels' independent filter chains can overlap.
+    template <int slot, int numChannels>
     LiftVoiceOutput runProfile (ProfileChannelState* channels, float& bandPhase,
                                 const SpiralBandTable& bandTable, const FilterRates& rates,
-                                const float* input, int numChannels, float x) noexcept
+                                const float* input, float x) noexcept
     {
         constexpr bool isSpiral = slot == spiralSlot;
         constexpr bool isSurge = slot == surgeSlot;
@@ -172,7 +174,7 @@ namespace
             const float y2 = state.diffuser2.read() - row.diffusion2 * y1;
             state.diffuser2.write (row.diffusion2 * y2 + y1);
 
-            const float other = numChannels == 2 ? fed[1 - c] : fed[c];
+            const float other = fed[numChannels == 2 ? 1 - c : c];
             state.damping += dampingCoefficient * (row.selfFeed * fed[c] + row.crossFeed * other - state.damping);
             state.feedbackLine.write (state.damping * feedback + feedbackInjection * y2);
 
@@ -194,12 +196,22 @@ LiftVoiceOutput processProfileVoice (int slot, ProfileChannelState* channels, fl
                                      const SpiralBandTable& bandTable, const FilterRates& rates,
                                      const float* input, int numChannels, float lift) noexcept
 {
+    const bool stereo = numChannels == 2;
+
     switch (slot)
     {
-        case classicSlot: return runProfile<classicSlot> (channels, bandPhase, bandTable, rates, input, numChannels, lift);
-        case airSlot:     return runProfile<airSlot> (channels, bandPhase, bandTable, rates, input, numChannels, lift);
-        case spiralSlot:  return runProfile<spiralSlot> (channels, bandPhase, bandTable, rates, input, numChannels, lift);
-        default:          return runProfile<surgeSlot> (channels, bandPhase, bandTable, rates, input, numChannels, lift);
+        case classicSlot:
+            return stereo ? runProfile<classicSlot, 2> (channels, bandPhase, bandTable, rates, input, lift)
+                          : runProfile<classicSlot, 1> (channels, bandPhase, bandTable, rates, input, lift);
+        case airSlot:
+            return stereo ? runProfile<airSlot, 2> (channels, bandPhase, bandTable, rates, input, lift)
+                          : runProfile<airSlot, 1> (channels, bandPhase, bandTable, rates, input, lift);
+        case spiralSlot:
+            return stereo ? runProfile<spiralSlot, 2> (channels, bandPhase, bandTable, rates, input, lift)
+                          : runProfile<spiralSlot, 1> (channels, bandPhase, bandTable, rates, input, lift);
+        default:
+            return stereo ? runProfile<surgeSlot, 2> (channels, bandPhase, bandTable, rates, input, lift)
+                          : runProfile<surgeSlot, 1> (channels, bandPhase, bandTable, rates, input, lift);
     }
 }
 
