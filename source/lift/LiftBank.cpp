@@ -9,10 +9,10 @@ void LiftBank::prepare (const LiftSetup& setup)
 {
     rates = setup.rates;
     modeFadeSamples = std::max (1, setup.modeFadeSamples);
-    const int numChannels = std::clamp (setup.numChannels, 1, 2);
+    preparedChannels = std::clamp (setup.numChannels, 1, 2);
 
     for (int slot = 0; slot < numProfileSlots; ++slot)
-        for (int c = 0; c < numChannels; ++c)
+        for (int c = 0; c < preparedChannels; ++c)
             slots[(size_t) slot].channels[c].prepare (setup.sampleRate, profileRows[(size_t) slot], c);
 
     buildSpiralBandTable (bandTable, rates);
@@ -131,6 +131,12 @@ LiftVoiceOutput LiftBank::crossFade (const float* input, int numChannels, float 
 
 void LiftBank::process (float* frame, int numChannels, float lift, float& highPassHz, float& ambienceLevel) noexcept
 {
+    // Before prepare there are no delay lines to run: pass the frame through. The profile
+    // voices size lines only for the prepared channels, so never run more than that.
+    if (preparedChannels == 0)
+        return;
+
+    numChannels = std::clamp (numChannels, 1, preparedChannels);
     const float input[2] = { frame[0], frame[1] };
 
     // Outside a fade the selected slot plays alone at gain 1, which is not multiplied in.

@@ -69,6 +69,7 @@ private:
 
     FilterRates rates;
     int modeFadeSamples = 1;
+    int preparedChannels = 0; // 0 until prepare
 };
 
 } // namespace vell

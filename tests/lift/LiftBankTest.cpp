@@ -254,5 +254,28 @@ TEST (LiftBank, CornerAtFullLiftPerVoiceIsHeldAtOneFifthOfTheRate)
     }
 }
 
+TEST (LiftBank, IsSafeBeforePrepareAndWithMoreChannelsThanPrepared)
+{
+    LiftBank unprepared;
+    float frame[2] = { 0.5f, -0.25f };
+    float highPassHz = 0.0f;
+    float ambience = 0.0f;
+    unprepared.process (frame, 1, 1.0f, highPassHz, ambience);
+    EXPECT_EQ (frame[0], 0.5f);
+    EXPECT_EQ (frame[1], -0.25f);
+
+    // Prepared for mono, asked for stereo: only channel 0 runs.
+    for (int mode = 0; mode < LiftBank::numModes; ++mode)
+    {
+        SingleVoiceBank voice (mode, studioRate, 1);
+        for (int n = 0; n < 1000; ++n)
+        {
+            float stereo[2] = { 0.5f, 0.5f };
+            voice.bank.process (stereo, 2, 1.0f, voice.highPassHz, voice.ambienceLevel);
+            ASSERT_EQ (stereo[1], 0.0f);
+        }
+    }
+}
+
 } // namespace
 } // namespace vell
