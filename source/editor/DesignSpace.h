@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace vell
+{
+
+// Every position in the window is given in a fixed 720 x 460 design space, which is also the
+// window's initial size in pixels; layout and painting scale it to the actual size.
+inline constexpr int designWidth = 720;
+inline constexpr int designHeight = 460;
+
+struct DesignScale
+{
+    float x = 1.0f;
+    float y = 1.0f;
+
+    static DesignScale forSize (int width, int height) noexcept
+    {
+        return { (float) width / (float) designWidth, (float) height / (float) designHeight };
+    }
+};
+
+// The smallest pixel rectangle that holds the scaled design rectangle, so a control never ends up
+// a pixel short of the area drawn for it.
+inline juce::Rectangle<int> toComponentBounds (juce::Rectangle<float> designArea, DesignScale scale) noexcept
+{
+    const juce::Rectangle<float> scaled { designArea.getX() * scale.x, designArea.getY() * scale.y,
+                                          designArea.getWidth() * scale.x, designArea.getHeight() * scale.y };
+    return scaled.getSmallestIntegerContainer();
+}
+
+} // namespace vell

@@ -1,0 +1,161 @@
+#include "TavornEditor.h"
+
+#include "Palette.h"
+#include "UiFonts.h"
+
+namespace vell
+{
+namespace
+{
+
+const juce::Colour tickColour { 0xff82708eu };
+const juce::Colour trackColour { 0xff55455fu };
+const juce::Colour knobShadowColour { 0xff100c17u };
+const juce::Colour knobTopLeftColour { 0xff41344du }; // mixed with the accent
+const juce::Colour knobBottomRightColour { 0xff251d30u };
+const juce::Colour knobRimColour { 0xff756382u };
+const juce::Colour knobInnerRingColour { 0xff4f405cu };
+
+constexpr int tickCount = 11;
+constexpr float knobRadiusOfArea = 0.398f;
+constexpr float knobDiameterOfRadius = 1.53f;
+
+constexpr float minimumControlFontHeight = 11.0f;
+constexpr float maximumControlFontHeight = 17.0f;
+constexpr float controlFontOfHeight = 0.57f;
+
+// Shrinking never gives a negative size.
+juce::Rectangle<float> shrunk (juce::Rectangle<float> area, float amount)
+{
+    return { area.getX() + amount, area.getY() + amount,
+             std::max (0.0f, area.getWidth() - 2.0f * amount), std::max (0.0f, area.getHeight() - 2.0f * amount) };
+}
+
+juce::Font controlFont (int height)
+{
+    const auto size = juce::jlimit (minimumControlFontHeight, maximumControlFontHeight, controlFontOfHeight * (float) height);
+    return makeUiFont (size, juce::Font::bold);
+}
+
+struct Dial
+{
+    float cx, cy, radius;
+
+    // Angle 0 points up and angles grow clockwise.
+    juce::Point<float> pointAt (float angle, float distance) const
+    {
+        return { cx + distance * std::sin (angle), cy - distance * std::cos (angle) };
+    }
+
+    void strokeArc (juce::Graphics& g, float arcRadius, float fromAngle, float toAngle, float thickness, juce::Colour colour) const
+    {
+        juce::Path arc;
+        arc.addCentredArc (cx, cy, arcRadius, arcRadius, 0.0f, fromAngle, toAngle, true);
+        g.setColour (colour);
+        g.strokePath (arc, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+};
+
+} // namespace
+
+void TavornEditor::DialLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosition,
+                                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+{
+    const Dial dial { (float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f,
+                      (float) std::min (width, height) * knobRadiusOfArea };
+    const auto r = dial.radius;
+    const auto span = rotaryEndAngle - rotaryStartAngle;
+    const auto valueAngle = rotaryStartAngle + span * sliderPosition;
+    const auto accent = slider.findColour (juce::Slider::rotarySliderFillColourId);
+
+    g.setColour (tickColour);
+
+    for (int i = 0; i < tickCount; ++i)
+    {
+        const auto angle = rotaryStartAngle + span * (float) i / (float) (tickCount - 1);
+        const bool major = i == 0 || i == (tickCount - 1) / 2 || i == tickCount - 1;
+        g.drawLine ({ dial.pointAt (angle, r + (major ? 5.0f : 7.0f)), dial.pointAt (angle, r + 9.0f) }, 1.0f);
+    }
+
+    dial.strokeArc (g, r, rotaryStartAngle, rotaryEndAngle, 4.0f, trackColour);
+
+    if (sliderPosition > 0.0f)
+    {
+        dial.strokeArc (g, r, rotaryStartAngle, valueAngle, 8.0f, accent.withAlpha (0.12f));
+        dial.strokeArc (g, r, rotaryStartAngle, valueAngle, 4.0f, accent);
+    }
+
+    const auto d = r * knobDiameterOfRadius;
+    const juce::Rectangle<float> knob { dial.cx - d / 2.0f, dial.cy - d / 2.0f, d, d };
+
+    g.setColour (knobShadowColour);
+    g.fillEllipse (knob.getX() - 3.0f, knob.getY() - 1.0f, d + 6.0f, d + 6.0f);
+
+    g.setGradientFill (juce::ColourGradient (accent.interpolatedWith (knobTopLeftColour, 0.92f), knob.getX(), knob.getY(),
+                                             knobBottomRightColour, knob.getRight(), knob.getBottom(), false));
+    g.fillEllipse (knob);
+
+    g.setColour (knobRimColour);
+    g.drawEllipse (shrunk (knob, 0.5f), 1.0f);
+    g.setColour (knobInnerRingColour);
+    g.drawEllipse (shrunk (knob, 5.0f), 1.0f);
+
+    const bool focused = slider.hasKeyboardFocus (false);
+
+    if (focused || slider.isMouseOverOrDragging (false))
+    {
+        g.setColour (accent.withAlpha (focused ? 0.9f : 0.55f));
+        g.drawEllipse (knob.expanded (2.0f), 1.0f);
+    }
+
+    g.setColour (accent);
+    g.drawLine ({ dial.pointAt (valueAngle, 0.48f * r), dial.pointAt (valueAngle, 0.67f * r) }, 2.6f);
+}
+
+void TavornEditor::DialLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                                   bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto bounds = shrunk (button.getLocalBounds().toFloat(), 0.5f);
+
+    auto fill = backgroundColour;
+
+    if (shouldDrawButtonAsDown)
+        fill = fill.brighter (0.23f);
+    else if (shouldDrawButtonAsHighlighted)
+        fill = fill.brighter (0.12f);
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (bounds, 4.0f);
+
+    g.setColour (button.hasKeyboardFocus (true) ? palette::massAccent : palette::outlineColour.brighter (0.18f));
+    g.drawRoundedRectangle (bounds, 4.0f, 1.0f);
+}
+
+juce::Font TavornEditor::DialLook::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    return controlFont (buttonHeight);
+}
+
+juce::Font TavornEditor::DialLook::getComboBoxFont (juce::ComboBox& box)
+{
+    return controlFont (box.getHeight());
+}
+
+juce::Label* TavornEditor::DialLook::createSliderTextBox (juce::Slider& slider)
+{
+    auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
+    label->setFont (makeNumberFont (slider.isRotary() ? 17.0f : 14.0f, juce::Font::bold));
+    return label;
+}
+
+// Fonts the window builds carry their typeface already; this covers a font that only names
+// "Segoe UI" or "Consolas" while this look is the one asked.
+juce::Typeface::Ptr TavornEditor::DialLook::getTypefaceForFont (const juce::Font& font)
+{
+    if (auto standIn = standInTypefaceFor (font))
+        return standIn;
+
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+} // namespace vell

@@ -1,0 +1,69 @@
+#include "TavornEditor.h"
+
+#include "DesignSpace.h"
+#include "EditorDrawing.h"
+#include "MeterText.h"
+#include "Palette.h"
+#include "plugin/TavornProcessor.h"
+
+namespace vell
+{
+
+void TavornEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (palette::windowColour);
+
+    const auto scale = DesignScale::forSize (getWidth(), getHeight());
+    g.addTransform (juce::AffineTransform::scale (scale.x, scale.y));
+
+    drawHeader (g, identityDrawable.get(), brandImage);
+
+    drawMacroCard (g, drawing::massCardArea, "MASS", "Compression & saturation", "Gain reduction",
+                   gainReductionText (shownGainReductionDb), gainReductionProportion (shownGainReductionDb),
+                   palette::massAccent);
+
+    if (isMassSettingsOpen())
+        drawMassSettingsPanel (g);
+
+    // The subtitle and meter label follow the cached switch, so they change with the next repaint.
+    drawMacroCard (g, drawing::liftCardArea, "LIFT",
+                   liftAscendOn ? "Reverb bloom & rising layer" : "Filter sweep & ambience",
+                   liftAscendOn ? "Reverb + rise" : "Ambience",
+                   highPassText (shownLiftHighPassHz), levelProportion (shownAmbienceLevel),
+                   palette::liftAccent);
+
+    drawFooter (g);
+    drawLevelMeter (g, "Input", shownInputPeak, drawing::inputMeterX);
+    drawLevelMeter (g, "Output", shownOutputPeak, drawing::outputMeterX);
+}
+
+void TavornEditor::timerCallback()
+{
+    if (pollMeters())
+        repaint();
+}
+
+bool TavornEditor::pollMeters()
+{
+    const auto& meters = processorRef.getMeters();
+
+    const auto inputPeak = MeterValues::read (meters.inputPeak);
+    const auto outputPeak = MeterValues::read (meters.outputPeak);
+    const auto gainReductionDb = MeterValues::read (meters.gainReductionDb);
+    const auto liftHighPassHz = MeterValues::read (meters.liftHighPassHz);
+    const auto ambienceLevel = MeterValues::read (meters.ambienceLevel);
+
+    // A NaN never compares equal, so it counts as a change; the drawing shows it as silence.
+    if (inputPeak == shownInputPeak && outputPeak == shownOutputPeak && gainReductionDb == shownGainReductionDb
+        && liftHighPassHz == shownLiftHighPassHz && ambienceLevel == shownAmbienceLevel)
+        return false;
+
+    shownInputPeak = inputPeak;
+    shownOutputPeak = outputPeak;
+    shownGainReductionDb = gainReductionDb;
+    shownLiftHighPassHz = liftHighPassHz;
+    shownAmbienceLevel = ambienceLevel;
+    return true;
+}
+
+} // namespace vell
