@@ -76,6 +76,8 @@ void AudioEngine::prepare (double sampleRate, int /*maximumBlockSize*/, int newN
     gateRampSamples = samplesFor (sampleRate, gateRampSeconds);
     modeFadeSamples = samplesFor (sampleRate, modeFadeSeconds);
 
+    massControls = {}; // they read the Focus table, which has just changed
+
     liftBank.prepare (LiftSetup { sampleRate, numChannels, rates, modeFadeSamples });
 
     reset();
@@ -197,6 +199,19 @@ void AudioEngine::processFrames (float* const* channels, int numProcessedChannel
     const int c = numProcessedChannels;
     float minGain = 1.0f;
 
+    if (onlyMassCanSound() && c > 0 && numSamples > 0)
+        minGain = processMassRun (channels, c, numSamples);
+    else
+        processFramesOneByOne (channels, c, numSamples, gateClosing, minGain);
+
+    // The gain never rises above 1; skipping the logarithm at 1 also keeps the figure at +0.
+    published.gainReductionDb = minGain < 1.0f ? -20.0f * std::log10 (minGain) : 0.0f;
+}
+
+// The general case, following the signal flow frame by frame.
+void AudioEngine::processFramesOneByOne (float* const* channels, int c, int numSamples, bool gateClosing,
+                                         float& minGain) noexcept
+{
     for (int k = 0; k < numSamples; ++k)
     {
         const float m = massRamp.advance();
@@ -234,9 +249,6 @@ void AudioEngine::processFrames (float* const* channels, int numProcessedChannel
         if (bothStagesAtRest())
             break;
     }
-
-    // The gain never rises above 1; skipping the logarithm at 1 also keeps the figure at +0.
-    published.gainReductionDb = minGain < 1.0f ? -20.0f * std::log10 (minGain) : 0.0f;
 }
 
 void AudioEngine::processLift (float* frame, int numProcessedChannels, float lift, float gate) noexcept
@@ -272,6 +284,13 @@ void AudioEngine::stopLift() noexcept
     liftBank.clearState();
     liftGate.jump (1.0f);
     published.liftHighPassHz = 0.0f;
+}
+
+// Mass is heading for a level above 0, so it runs on every frame of the block and nothing stops,
+// while the Lift stage rests with its gate open and stays silent for the whole block.
+bool AudioEngine::onlyMassCanSound() const noexcept
+{
+    return massRamp.target > 0.0f && ! liftActive && liftRamp.isIdleAt (0.0f) && liftGate.isIdleAt (1.0f);
 }
 
 bool AudioEngine::bothStagesAtRest() const noexcept

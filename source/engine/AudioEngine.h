@@ -3,6 +3,7 @@
 #include "FilterRates.h"
 #include "LinearRamp.h"
 #include "MassChannelState.h"
+#include "MassControls.h"
 #include "ScopedFlushDenormals.h"
 #include "lift/LiftBank.h"
 
@@ -11,6 +12,8 @@
 
 namespace vell
 {
+
+class FloatPair;
 
 // The signal-processing core: input -> Mass stage -> Lift stage -> output, per sample frame of
 // up to two channels, in place. No latency.
@@ -72,12 +75,23 @@ private:
     float driveGainFor (float massDriveDb) noexcept;
 
     void processFrames (float* const* channels, int numProcessedChannels, int numSamples, bool gateClosing) noexcept;
+    void processFramesOneByOne (float* const* channels, int c, int numSamples, bool gateClosing, float& minGain) noexcept;
     void processLift (float* frame, int numProcessedChannels, float lift, float gate) noexcept;
     void clearMassState() noexcept;
     void stopLift() noexcept;
+    bool onlyMassCanSound() const noexcept;
     bool bothStagesAtRest() const noexcept;
 
+    // The Mass stage, in MassStage.cpp: one frame, or a run of frames in which nothing else
+    // can sound; both are the same front and back end.
+    struct MassStatePair;
+    struct MassFrame;
     float processMass (float* frame, int c, float m, float t, float d, float f) noexcept;
+    float processMassRun (float* const* channels, int c, int numSamples) noexcept;
+    MassFrame massFrontEnd (MassStatePair& state, FloatPair input, int c, float m, float t, float d, float f,
+                            bool hasHistory) noexcept;
+    FloatPair massBackEnd (MassStatePair& state, const MassFrame& frame) noexcept;
+    void updateMassControls (float m, float t, float d, float f) noexcept;
 
     // Audio state.
     std::array<MassChannelState, 2> massChannels {};
@@ -114,7 +128,8 @@ private:
     bool massActive = false;  // the Mass stage ran on the last processed frame
     bool liftActive = false;  // the Lift stage ran on the last processed frame
 
-    // The dB-to-gain conversion is redone only when the drive value moves.
+    // Derived values recomputed only when their inputs move.
+    MassControls massControls;
     float lastDriveDb = 0.0f;
     float lastDriveGain = 1.0f;
 };

@@ -1,12 +1,16 @@
 // The Mass stage: channel-linked compressor that spares the low end, presence lift, Focus band,
 // antialiased cubic saturator, Tilt voicing, soft ceiling and dry/wet mix, one frame at a time.
-// Audio thread only; no allocation, no transcendental calls (the tables come from prepare).
+// Both channels travel together in a FloatPair; the arithmetic per lane is the plain scalar
+// arithmetic, in the same order. Audio thread only; no allocation, no transcendental calls
+// (the tables come from prepare).
 
 #include "AudioEngine.h"
 
-#include "CubicClip.h"
+#include "CubicClipPair.h"
+#include "FiniteValue.h"
+#include "FloatPair.h"
 
-#include <cmath>
+#include <cstring>
 
 namespace vell
 {
@@ -15,39 +19,34 @@ namespace
 {
     constexpr float inputLimit = 32.0f;
     constexpr float detectorLowShare = 0.58f; // the detector hears 0.42 of DC
-    constexpr float kneeWidth = 0.12f;     // linear amplitude, centred on the threshold
+    constexpr float kneeWidth = 0.12f;        // linear amplitude, centred on the threshold
     constexpr float kneeHalfWidth = 0.06f;
-    constexpr float kneeDivisor = 0.24f;   // twice the width: the knee meets the slope at its top
+    constexpr float kneeDivisor = 0.24f;      // twice the width: the knee meets the slope at its top
     constexpr float focusDamping = 1.12f;
     constexpr int focusSteps = 64;
-
-    // Everything that changes per frame but not per channel.
-    struct MassAmounts
-    {
-        float preGain;        // shaper drive a
-        float makeup;         // R
-        float presence;       // presence shelf depth
-        float bassReturn;     // share of the reduction handed back below 120 Hz
-        float bandGain;       // Focus boost
-        float bandPrewarp;    // Focus g
-        float bandNormaliser; // Focus h
-        float tilt;           // tau
-        float wet;            // w
-    };
 
     // Extra reduction above the threshold, with a quadratic knee 0.12 wide.
     float softKnee (float over) noexcept
     {
-        const float inKnee = std::clamp (over + kneeHalfWidth, 0.0f, kneeWidth);
-        return inKnee * inKnee / kneeDivisor + std::max (0.0f, over - kneeHalfWidth);
+        const float inKnee = clampOf (over + kneeHalfWidth, 0.0f, kneeWidth);
+        return inKnee * inKnee / kneeDivisor + maxOf (0.0f, over - kneeHalfWidth);
     }
 
-    float compressorGain (float envelope, float m) noexcept
+    float compressorGain (float envelope, const MassControls& controls) noexcept
     {
-        const float threshold = 0.57f - 0.43f * m;
-        const float over = envelope - threshold;
+        const float over = envelope - controls.threshold;
         const float y = softKnee (over);
-        return 1.0f - 0.79f * m * y / std::max (0.001f, envelope);
+        return 1.0f - controls.reductionDepth * y / maxOf (0.001f, envelope);
+    }
+
+    // Makeup gain for the current envelope: strong for quiet material, and again for material
+    // held down hard.
+    float makeupFor (float envelope, const MassControls& controls) noexcept
+    {
+        const float envelopeSquared = envelope * envelope;
+        return (1.0f + controls.quietMakeup / (1.0f + 1.8f * envelope))
+             * (1.0f + controls.loudMakeup * envelopeSquared / (envelopeSquared + 0.09f))
+             * controls.driveMakeup;
     }
 
     float focusPrewarpFor (float t, const std::array<float, AudioEngine::focusTableSize>& table) noexcept
@@ -57,122 +56,282 @@ namespace
         return std::lerp (table[(size_t) i], table[(size_t) i + 1], p - (float) i);
     }
 
-    MassAmounts massAmountsFor (float m, float t, float d, float f, float g, float gain, float envelope) noexcept
-    {
-        const float envelopeSquared = envelope * envelope;
-
-        MassAmounts amounts;
-        amounts.preGain = ((3.5f * m + 1.3f) * m + 1.0f) * d;
-        amounts.makeup = (1.0f + 1.55f * m / (1.0f + 1.8f * envelope))
-                       * (1.0f + 1.75f * (m * m) * envelopeSquared / (envelopeSquared + 0.09f))
-                       * (1.0f + 0.45f * m * std::max (0.0f, d - 1.0f) / (d + 1.0f));
-        amounts.presence = 0.24f * m;
-        amounts.bassReturn = 0.55f * (1.0f - gain);
-        amounts.bandGain = (0.78f + 0.46f * std::abs (t)) * focusDamping * f;
-        amounts.bandPrewarp = g;
-        amounts.bandNormaliser = 1.0f / (1.0f + g * (g + focusDamping));
-        amounts.tilt = (1.0f - f) * t;
-        amounts.wet = 0.84f * m;
-        return amounts;
-    }
-
     // First-order high shelf above 1850 Hz.
-    float presenceLift (MassChannelState& state, float x, float coeff, float amount) noexcept
+    FloatPair presenceLift (FloatPair& lowpass, FloatPair x, float coeff, float amount) noexcept
     {
-        state.presenceLowpass += coeff * (x - state.presenceLowpass);
-        return x + amount * (x - state.presenceLowpass);
+        lowpass += coeff * (x - lowpass);
+        return x + amount * (x - lowpass);
     }
 
     // Topology-preserving state-variable band-pass, added on top of its input.
-    float focusBand (MassChannelState& state, float x, const MassAmounts& amounts, float f) noexcept
+    FloatPair focusBand (FloatPair& state1, FloatPair& state2, FloatPair x, const MassControls& controls) noexcept
     {
-        if (! (f > 0.0f))
+        if (! (controls.f > 0.0f))
         {
-            state.focusState1 = 0.0f;
-            state.focusState2 = 0.0f;
+            state1 = 0.0f;
+            state2 = 0.0f;
             return x;
         }
 
-        const float g = amounts.bandPrewarp;
-        const float band = (state.focusState1 + g * (x - state.focusState2)) * amounts.bandNormaliser;
-        state.focusState1 = 2.0f * band - state.focusState1;
-        const float low = state.focusState2 + g * band;
-        state.focusState2 = 2.0f * low - state.focusState2;
-        return x + amounts.bandGain * band;
-    }
-
-    // Unity small-signal gain, a cubic bend, a ceiling of 2/(3a). The clean part stays undelayed;
-    // only the clipper's residue is antialiased against the previous input.
-    float saturate (MassChannelState& state, float x, float preGain, bool hasHistory) noexcept
-    {
-        const float x1 = preGain * x;
-        const float x0 = hasHistory ? preGain * state.previousShaperInput : x1;
-        const float residue = antialiasedClipResidue (x1, x0);
-        state.previousShaperInput = x;
-        return x + residue / preGain;
+        const float g = controls.bandPrewarp;
+        const FloatPair band = (state1 + g * (x - state2)) * controls.bandNormaliser;
+        state1 = 2.0f * band - state1;
+        const FloatPair low = state2 + g * band;
+        state2 = 2.0f * low - state2;
+        return x + controls.bandGain * band;
     }
 
     // First-order tilt around 680 Hz; the low-pass keeps running so a later tilt starts settled.
-    float tiltVoicing (MassChannelState& state, float x, float coeff, float tilt) noexcept
+    FloatPair tiltVoicing (FloatPair& lowpass, FloatPair x, float coeff, float tilt) noexcept
     {
-        state.tiltLowpass += coeff * (x - state.tiltLowpass);
+        lowpass += coeff * (x - lowpass);
         if (tilt != 0.0f)
-            return x + 0.4f * tilt * (x - 2.0f * state.tiltLowpass);
+            return x + 0.4f * tilt * (x - 2.0f * lowpass);
         return x;
     }
 
     // Untouched below 0.78, then bends towards 1.0 without reaching it.
-    float softCeiling (float x) noexcept
+    FloatPair softCeiling (FloatPair x) noexcept
     {
-        const float excess = std::max (0.0f, std::abs (x) - 0.78f);
-        return x - std::copysign (excess * excess / (excess + 0.22f), x);
+        const FloatPair excess = max (0.0f, abs (x) - 0.78f);
+        return x - copysign (excess * excess / (excess + 0.22f), x);
     }
 } // namespace
 
-float AudioEngine::processMass (float* frame, int c, float m, float t, float d, float f) noexcept
+// The channel states as pairs, one pair per field.
+struct AudioEngine::MassStatePair
 {
-    // Detector: one envelope, driven by the louder channel, with the lows weighted down.
-    float lowpassed[2] = { 0.0f, 0.0f };
-    float level = 0.0f;
+    FloatPair detectorLowpass = 0.0f, presenceLowpass = 0.0f, tiltLowpass = 0.0f,
+              previousShaperInput = 0.0f, focusState1 = 0.0f, focusState2 = 0.0f;
 
-    for (int ch = 0; ch < c; ++ch)
+    explicit MassStatePair (const std::array<MassChannelState, 2>& s) noexcept
     {
-        auto& state = massChannels[(size_t) ch];
-        const float x = std::clamp (frame[ch], -inputLimit, inputLimit);
-        state.detectorLowpass += detectorCoeff * (x - state.detectorLowpass);
-        lowpassed[ch] = state.detectorLowpass;
-        level = std::max (level, std::abs (x - detectorLowShare * lowpassed[ch]));
+       #if VELL_FLOAT_PAIR_SSE2
+        // The two records lie back to back as twelve floats: three loads and a few shuffles
+        // turn them into six pairs.
+        float raw[numStateFloats];
+        std::memcpy (raw, s.data(), sizeof (raw));
+        const __m128 a = _mm_loadu_ps (raw);     // d0 p0 t0 s0
+        const __m128 b = _mm_loadu_ps (raw + 4); // f10 f20 d1 p1
+        const __m128 c = _mm_loadu_ps (raw + 8); // t1 s1 f11 f21
+        const __m128 dp = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 1, 0)); // d0 p0 d1 p1
+        const __m128 ts = _mm_shuffle_ps (a, c, _MM_SHUFFLE (1, 0, 3, 2)); // t0 s0 t1 s1
+        const __m128 ff = _mm_shuffle_ps (b, c, _MM_SHUFFLE (3, 2, 1, 0)); // f10 f20 f11 f21
+        constexpr int evens = _MM_SHUFFLE (2, 0, 2, 0);
+        constexpr int odds = _MM_SHUFFLE (3, 1, 3, 1);
+        detectorLowpass = FloatPair (_mm_shuffle_ps (dp, dp, evens));
+        presenceLowpass = FloatPair (_mm_shuffle_ps (dp, dp, odds));
+        tiltLowpass = FloatPair (_mm_shuffle_ps (ts, ts, evens));
+        previousShaperInput = FloatPair (_mm_shuffle_ps (ts, ts, odds));
+        focusState1 = FloatPair (_mm_shuffle_ps (ff, ff, evens));
+        focusState2 = FloatPair (_mm_shuffle_ps (ff, ff, odds));
+       #else
+        detectorLowpass = { s[0].detectorLowpass, s[1].detectorLowpass };
+        presenceLowpass = { s[0].presenceLowpass, s[1].presenceLowpass };
+        tiltLowpass = { s[0].tiltLowpass, s[1].tiltLowpass };
+        previousShaperInput = { s[0].previousShaperInput, s[1].previousShaperInput };
+        focusState1 = { s[0].focusState1, s[1].focusState1 };
+        focusState2 = { s[0].focusState2, s[1].focusState2 };
+       #endif
     }
+
+    // Only the processed channels keep their new state.
+    void storeTo (std::array<MassChannelState, 2>& s, int numChannels) const noexcept
+    {
+       #if VELL_FLOAT_PAIR_SSE2
+        const __m128 dp = _mm_unpacklo_ps (detectorLowpass.lanes(), presenceLowpass.lanes());
+        const __m128 ts = _mm_unpacklo_ps (tiltLowpass.lanes(), previousShaperInput.lanes());
+        const __m128 ff = _mm_unpacklo_ps (focusState1.lanes(), focusState2.lanes());
+        float raw[numStateFloats];
+        _mm_storeu_ps (raw, _mm_movelh_ps (dp, ts));                                 // d0 p0 t0 s0
+        _mm_storeu_ps (raw + 4, _mm_shuffle_ps (ff, dp, _MM_SHUFFLE (3, 2, 1, 0))); // f10 f20 d1 p1
+        _mm_storeu_ps (raw + 8, _mm_movehl_ps (ff, ts));                             // t1 s1 f11 f21
+
+        if (numChannels > 1)
+            std::memcpy (s.data(), raw, sizeof (raw));
+        else
+            std::memcpy (s.data(), raw, sizeof (raw) / 2);
+       #else
+        s[0] = { detectorLowpass.lane0(), presenceLowpass.lane0(), tiltLowpass.lane0(),
+                 previousShaperInput.lane0(), focusState1.lane0(), focusState2.lane0() };
+        if (numChannels > 1)
+            s[1] = { detectorLowpass.lane1(), presenceLowpass.lane1(), tiltLowpass.lane1(),
+                     previousShaperInput.lane1(), focusState1.lane1(), focusState2.lane1() };
+       #endif
+    }
+
+    static constexpr int numStateFloats = 12;
+    static_assert (sizeof (std::array<MassChannelState, 2>) == numStateFloats * sizeof (float));
+};
+
+// What the back end of a frame needs from its front end.
+struct AudioEngine::MassFrame
+{
+    FloatPair input;              // the frame as it arrived: the dry operand of the mix
+    FloatPair shaperInput = 0.0f; // E
+    FloatPair x1 = 0.0f;          // a E
+    FloatPair x0 = 0.0f;          // a times the previous E
+    float gain = 1.0f;            // compressor gain of this frame
+    float preGain = 1.0f;
+    float makeup = 1.0f;
+    float tilt = 0.0f;
+    float wet = 0.0f;
+};
+
+void AudioEngine::updateMassControls (float m, float t, float d, float f) noexcept
+{
+    auto& c = massControls;
+    c.m = m;
+    c.t = t;
+    c.d = d;
+    c.f = f;
+
+    c.threshold = 0.57f - 0.43f * m;
+    c.reductionDepth = 0.79f * m;
+    c.preGain = ((3.5f * m + 1.3f) * m + 1.0f) * d;
+    c.quietMakeup = 1.55f * m;
+    c.loudMakeup = 1.75f * (m * m);
+    c.driveMakeup = 1.0f + 0.45f * m * std::max (0.0f, d - 1.0f) / (d + 1.0f);
+    c.presence = 0.24f * m;
+
+    // The band frequency follows Tone from 125 Hz to 3200 Hz; the table is read only in Focus.
+    const float g = f > 0.0f ? focusPrewarpFor (t, focusCoefficients) : 0.0f;
+    c.bandGain = (0.78f + 0.46f * std::abs (t)) * focusDamping * f;
+    c.bandPrewarp = g;
+    c.bandNormaliser = f > 0.0f ? 1.0f / (1.0f + g * (g + focusDamping)) : 0.0f;
+
+    c.tilt = (1.0f - f) * t;
+    c.wet = 0.84f * m;
+}
+
+// Detector, compressor, presence and Focus: everything up to the shaper's input, which is where
+// each frame's state recursions run. What the back end still needs travels in the MassFrame.
+AudioEngine::MassFrame AudioEngine::massFrontEnd (MassStatePair& state, FloatPair input, int c,
+                                                 float m, float t, float d, float f, bool hasHistory) noexcept
+{
+    if (! massControls.isFor (m, t, d, f))
+        updateMassControls (m, t, d, f);
+
+    const auto& controls = massControls;
+    const FloatPair x = clamp (input, -inputLimit, inputLimit);
+
+    // Detector: one envelope, driven by the louder channel, with the lows weighted down.
+    state.detectorLowpass += detectorCoeff * (x - state.detectorLowpass);
+    const FloatPair detected = abs (x - detectorLowShare * state.detectorLowpass);
+
+    float level = 0.0f;
+    if (c > 0)
+        level = maxOf (level, detected.lane0());
+    if (c > 1)
+        level = maxOf (level, detected.lane1());
 
     level = level * d;
 
-    const float k = level > envelope ? attackCoeff : releaseCoeff;
+    // Peak follower: fast up, slow down.
+    const float k = chooseIfGreater (level, envelope, attackCoeff, releaseCoeff);
     envelope += (level - envelope) * k;
 
-    const float gain = compressorGain (envelope, m);
-    const float g = f > 0.0f ? focusPrewarpFor (t, focusCoefficients) : 0.0f;
+    MassFrame frame { input };
+    frame.gain = compressorGain (envelope, controls);
 
     if (c == 0)
-        return gain;
+        return frame;
 
-    const auto amounts = massAmountsFor (m, t, d, f, g, gain, envelope);
+    // 55 % of the reduction is handed back below 120 Hz.
+    const float bassReturn = 0.55f * (1.0f - frame.gain);
+    const FloatPair compressed = frame.gain * x + bassReturn * state.detectorLowpass;
 
-    for (int ch = 0; ch < c; ++ch)
+    FloatPair s = presenceLift (state.presenceLowpass, compressed, presenceCoeff, controls.presence);
+    s = focusBand (state.focusState1, state.focusState2, s, controls);
+
+    // The shaper's input; its history is only trusted if the previous frame came through here.
+    frame.shaperInput = s;
+    frame.x1 = controls.preGain * s;
+    frame.x0 = hasHistory ? controls.preGain * state.previousShaperInput : frame.x1;
+    state.previousShaperInput = s;
+
+    frame.preGain = controls.preGain;
+    frame.makeup = makeupFor (envelope, controls);
+    frame.tilt = controls.tilt;
+    frame.wet = controls.wet;
+    return frame;
+}
+
+// Antialiased saturation, makeup, Tilt, ceiling and the dry/wet mix of one frame.
+FloatPair AudioEngine::massBackEnd (MassStatePair& state, const MassFrame& frame) noexcept
+{
+    // Unity small-signal gain, a cubic bend, a ceiling of 2/(3a). The clean part stays
+    // undelayed; only the clipper's residue is antialiased against the previous input.
+    const FloatPair residue = antialiasedClipResidue (frame.x1, frame.x0);
+    FloatPair s = (frame.shaperInput + residue / frame.preGain) * frame.makeup;
+
+    s = tiltVoicing (state.tiltLowpass, s, tiltCoeff, frame.tilt);
+    s = softCeiling (s);
+
+    return lerp (frame.input, s, frame.wet);
+}
+
+float AudioEngine::processMass (float* frame, int c, float m, float t, float d, float f) noexcept
+{
+    MassStatePair state (massChannels);
+
+    const auto front = massFrontEnd (state, { frame[0], frame[1] }, c, m, t, d, f, massActive);
+    if (c == 0)
+        return front.gain;
+
+    const FloatPair mixed = massBackEnd (state, front);
+
+    state.storeTo (massChannels, c);
+    frame[0] = mixed.lane0();
+    if (c > 1)
+        frame[1] = mixed.lane1();
+
+    return front.gain;
+}
+
+// A run of frames in which only the Mass stage can sound. The same two halves as processMass,
+// software-pipelined: the front end of the next frame is issued before the back end of this
+// one, so the processor works on both long chains at once, and the state stays in registers.
+float AudioEngine::processMassRun (float* const* channels, int c, int numSamples) noexcept
+{
+    const auto nextInput = [channels, c] (int k) noexcept
     {
-        auto& state = massChannels[(size_t) ch];
-        const float x = std::clamp (frame[ch], -inputLimit, inputLimit);
+        return FloatPair (finiteOrZero (channels[0][k]), c > 1 ? finiteOrZero (channels[1][k]) : 0.0f);
+    };
 
-        const float compressed = gain * x + amounts.bassReturn * lowpassed[ch];
-        float s = presenceLift (state, compressed, presenceCoeff, amounts.presence);
-        s = focusBand (state, s, amounts, f);
-        s = saturate (state, s, amounts.preGain, massActive) * amounts.makeup;
-        s = tiltVoicing (state, s, tiltCoeff, amounts.tilt);
-        s = softCeiling (s);
+    const auto nextFrontEnd = [this, c, &nextInput] (MassStatePair& state, int k, bool hasHistory) noexcept
+    {
+        const float m = massRamp.advance();
+        const float t = toneRamp.advance();
+        const float d = driveRamp.advance();
+        const float f = focusRamp.advance();
+        return massFrontEnd (state, nextInput (k), c, m, t, d, f, hasHistory);
+    };
 
-        frame[ch] = std::lerp (frame[ch], s, amounts.wet);
+    MassStatePair state (massChannels);
+    float minGain = 1.0f;
+
+    auto current = nextFrontEnd (state, 0, massActive);
+    minGain = std::min (current.gain, minGain);
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const bool last = k + 1 == numSamples;
+        const auto next = last ? current : nextFrontEnd (state, k + 1, true);
+        if (! last)
+            minGain = std::min (next.gain, minGain);
+
+        const FloatPair mixed = massBackEnd (state, current);
+        channels[0][k] = mixed.lane0();
+        if (c > 1)
+            channels[1][k] = mixed.lane1();
+
+        current = next;
     }
 
-    return gain;
+    state.storeTo (massChannels, c);
+    massActive = true;
+    return minGain;
 }
 
 } // namespace vell

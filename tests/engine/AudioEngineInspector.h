@@ -39,9 +39,12 @@ struct AudioEngineInspector
     bool liftActive() const { return engine.liftActive; }
     const LiftBank& liftBank() const { return engine.liftBank; }
 
+    // One frame through the Mass stage, as the frame-by-frame path runs it.
     float processMass (float* frame, int c, float m, float t, float d, float f)
     {
-        return engine.processMass (frame, c, m, t, d, f);
+        const float gain = engine.processMass (frame, c, m, t, d, f);
+        engine.massActive = true;
+        return gain;
     }
 };
 

@@ -182,6 +182,44 @@ TEST (MassStage, TiltShelvesAroundSixHundredEightyHertz)
     }
 }
 
+TEST (MassStage, BlockRunMatchesFrameByFrame)
+{
+    // While only Mass can sound the engine runs whole blocks through a pipelined loop; it must
+    // give exactly what the stage gives one frame at a time.
+    const EngineSettings settings[] = {
+        { .mass = 1.0f, .tone = 0.3f, .driveDb = 12.0f, .focus = true },
+        { .mass = 0.6f, .tone = -0.8f, .driveDb = -4.0f },
+    };
+
+    for (const auto& s : settings)
+        for (int channels : { 1, 2 })
+        {
+            TestBuffer block (channels, 4800);
+            testing::fillNoise (block, 0.9f, 5u);
+            const TestBuffer original = block;
+
+            AudioEngine whole, single;
+            whole.prepare (rate, 512, 2);
+            single.prepare (rate, 512, 2);
+
+            testing::processBlock (whole, block, s);
+
+            TestBuffer nothing (channels, 0);
+            testing::processBlock (single, nothing, s); // takes the settings without a ramp
+            AudioEngineInspector inspect { single };
+            const float d = std::pow (10.0f, s.driveDb * 0.05f);
+
+            for (int i = 0; i < 4800; ++i)
+            {
+                float frame[2] = { original.channel (0)[(size_t) i], channels > 1 ? original.channel (1)[(size_t) i] : 0.0f };
+                inspect.processMass (frame, channels, s.mass, s.tone, d, s.focus ? 1.0f : 0.0f);
+                ASSERT_TRUE (testing::sameBits (block.channel (0)[(size_t) i], frame[0])) << i;
+                if (channels > 1)
+                    ASSERT_TRUE (testing::sameBits (block.channel (1)[(size_t) i], frame[1])) << i;
+            }
+        }
+}
+
 TEST (MassStage, SilenceStaysSilent)
 {
     AudioEngine engine;
