@@ -54,7 +54,7 @@ public:
     float ambienceLevel() const noexcept { return published.ambienceLevel; }
 
 private:
-    friend struct AudioEngineInspector; // read-only window for the test suite
+    friend struct AudioEngineInspector; // the test suite looks inside
 
     struct PublishedValues
     {

@@ -1,8 +1,9 @@
 // The Mass stage: channel-linked compressor that spares the low end, presence lift, Focus band,
-// antialiased cubic saturator, Tilt voicing, soft ceiling and dry/wet mix, one frame at a time.
+// antialiased cubic saturator, Tilt voicing, soft ceiling and dry/wet mix, frame by frame.
 // Both channels travel together in a FloatPair; the arithmetic per lane is the plain scalar
-// arithmetic, in the same order. Audio thread only; no allocation, no transcendental calls
-// (the tables come from prepare).
+// arithmetic, in the same order, so the results are those of a scalar pass bit for bit.
+// No latency. Audio thread only; no allocation, no transcendental calls (the tables come from
+// prepare).
 
 #include "AudioEngine.h"
 
@@ -180,28 +181,28 @@ struct AudioEngine::MassFrame
 
 void AudioEngine::updateMassControls (float m, float t, float d, float f) noexcept
 {
-    auto& c = massControls;
-    c.m = m;
-    c.t = t;
-    c.d = d;
-    c.f = f;
+    auto& controls = massControls;
+    controls.m = m;
+    controls.t = t;
+    controls.d = d;
+    controls.f = f;
 
-    c.threshold = 0.57f - 0.43f * m;
-    c.reductionDepth = 0.79f * m;
-    c.preGain = ((3.5f * m + 1.3f) * m + 1.0f) * d;
-    c.quietMakeup = 1.55f * m;
-    c.loudMakeup = 1.75f * (m * m);
-    c.driveMakeup = 1.0f + 0.45f * m * std::max (0.0f, d - 1.0f) / (d + 1.0f);
-    c.presence = 0.24f * m;
+    controls.threshold = 0.57f - 0.43f * m; // -4.9 dBFS down to -17.1 dBFS at full Mass
+    controls.reductionDepth = 0.79f * m;    // above the knee the slope falls to 1 - 0.79 m
+    controls.preGain = ((3.5f * m + 1.3f) * m + 1.0f) * d;
+    controls.quietMakeup = 1.55f * m;
+    controls.loudMakeup = 1.75f * (m * m);
+    controls.driveMakeup = 1.0f + 0.45f * m * std::max (0.0f, d - 1.0f) / (d + 1.0f);
+    controls.presence = 0.24f * m;
 
     // The band frequency follows Tone from 125 Hz to 3200 Hz; the table is read only in Focus.
     const float g = f > 0.0f ? focusPrewarpFor (t, focusCoefficients) : 0.0f;
-    c.bandGain = (0.78f + 0.46f * std::abs (t)) * focusDamping * f;
-    c.bandPrewarp = g;
-    c.bandNormaliser = f > 0.0f ? 1.0f / (1.0f + g * (g + focusDamping)) : 0.0f;
+    controls.bandGain = (0.78f + 0.46f * std::abs (t)) * focusDamping * f;
+    controls.bandPrewarp = g;
+    controls.bandNormaliser = f > 0.0f ? 1.0f / (1.0f + g * (g + focusDamping)) : 0.0f;
 
-    c.tilt = (1.0f - f) * t;
-    c.wet = 0.84f * m;
+    controls.tilt = (1.0f - f) * t;
+    controls.wet = 0.84f * m;
 }
 
 // Detector, compressor, presence and Focus: everything up to the shaper's input, which is where
@@ -289,9 +290,11 @@ float AudioEngine::processMass (float* frame, int c, float m, float t, float d, 
     return front.gain;
 }
 
-// A run of frames in which only the Mass stage can sound. The same two halves as processMass,
-// software-pipelined: the front end of the next frame is issued before the back end of this
-// one, so the processor works on both long chains at once, and the state stays in registers.
+// A run of frames in which only the Mass stage can sound: the Mass amount stays above 0 for the
+// whole run and the Lift stage, its ramp and its gate rest, so only the Mass smoothers move.
+// The same two halves as processMass, software-pipelined: the front end of the next frame is
+// issued before the back end of this one, so the processor works on both long dependency
+// chains at once, and the state stays in registers. Needs c >= 1 and numSamples >= 1.
 float AudioEngine::processMassRun (float* const* channels, int c, int numSamples) noexcept
 {
     const auto nextInput = [channels, c] (int k) noexcept
