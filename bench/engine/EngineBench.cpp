@@ -1,5 +1,8 @@
-// Cost of AudioEngine::process per stereo frame at 48 kHz. Each block first copies fresh input
-// into the work buffer (a few hundred bytes; part of the measured time, well under 1 %).
+// Cost of AudioEngine::process per stereo frame at 48 kHz, in the counter ns_per_frame (CPU
+// time; the library prints inverted rates with an "s" after them, read it as nanoseconds).
+// Each block first copies fresh input into the work buffer (a few hundred bytes; part of the
+// measured time, well under 1 %). The cross-fade cases switch between Classic and Spiral every
+// 45 ms, so a fade is under way nearly all the time.
 
 #include "engine/AudioEngine.h"
 
