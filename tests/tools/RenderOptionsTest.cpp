@@ -1,0 +1,156 @@
+#include "render/RenderOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace vell::render
+{
+namespace
+{
+using Arguments = std::vector<std::string>;
+
+RenderOptions parsed (const Arguments& arguments)
+{
+    auto result = parseCommandLine (arguments);
+    if (auto* error = std::get_if<std::string> (&result))
+    {
+        ADD_FAILURE() << "unexpected error: " << *error;
+        return {};
+    }
+    return std::get<RenderOptions> (result);
+}
+
+TEST (RenderOptions, PlainCommandLineLeavesEverySettingToTheProcessor)
+{
+    const auto options = parsed ({ "in.wav", "out.wav" });
+
+    EXPECT_FALSE (options.showUsage);
+    EXPECT_EQ (options.inputPath, "in.wav");
+    EXPECT_EQ (options.outputPath, "out.wav");
+    EXPECT_FALSE (options.mass || options.lift || options.tone || options.drive);
+    EXPECT_FALSE (options.style || options.voicing || options.massRamp || options.liftRamp);
+    EXPECT_EQ (options.blockSize, 512);
+    EXPECT_EQ (options.format, SampleFormat::float32);
+    EXPECT_TRUE (options.statePath.empty());
+    EXPECT_TRUE (options.saveStatePath.empty());
+}
+
+TEST (RenderOptions, EveryOptionReachesItsField)
+{
+    const auto options = parsed ({ "--mass", "0.6", "in.flac", "--lift=0.4", "--style", "spiral", "--tone", "-0.3",
+                                   "--drive", "+6", "--voicing", "focus", "--block", "64", "--format", "pcm24",
+                                   "--state", "old.state", "--save-state", "new.state", "out.wav" });
+
+    EXPECT_EQ (options.inputPath, "in.flac");
+    EXPECT_EQ (options.outputPath, "out.wav");
+    EXPECT_EQ (options.mass, 0.6f);
+    EXPECT_EQ (options.lift, 0.4f);
+    EXPECT_EQ (options.style, LiftStyle::spiral);
+    EXPECT_EQ (options.tone, -0.3f);
+    EXPECT_EQ (options.drive, 6.0f);
+    EXPECT_EQ (options.voicing, Voicing::focus);
+    EXPECT_EQ (options.blockSize, 64);
+    EXPECT_EQ (options.format, SampleFormat::pcm24);
+    EXPECT_EQ (options.statePath, "old.state");
+    EXPECT_EQ (options.saveStatePath, "new.state");
+}
+
+TEST (RenderOptions, ValuesAtTheEndsOfTheirRangesAreAccepted)
+{
+    const auto low = parsed ({ "a", "b", "--mass", "0", "--lift", "0", "--tone", "-1", "--drive", "-18", "--block", "1" });
+    EXPECT_EQ (low.mass, 0.0f);
+    EXPECT_EQ (low.tone, -1.0f);
+    EXPECT_EQ (low.drive, -18.0f);
+    EXPECT_EQ (low.blockSize, 1);
+
+    const auto high = parsed ({ "a", "b", "--mass", "1", "--lift", "1e0", "--tone", "1", "--drive", "18", "--block", "65536" });
+    EXPECT_EQ (high.lift, 1.0f);
+    EXPECT_EQ (high.drive, 18.0f);
+    EXPECT_EQ (high.blockSize, 65536);
+}
+
+TEST (RenderOptions, EachStyleWordSelectsItsStyle)
+{
+    const std::pair<const char*, LiftStyle> cases[] { { "classic", LiftStyle::classic }, { "air", LiftStyle::air },
+                                                      { "spiral", LiftStyle::spiral },   { "surge", LiftStyle::surge },
+                                                      { "ascend", LiftStyle::ascend },   { "bloom", LiftStyle::bloom } };
+    for (const auto& [word, style] : cases)
+        EXPECT_EQ (parsed ({ "a", "b", "--style", word }).style, style) << word;
+}
+
+TEST (RenderOptions, RampsBecomeCurves)
+{
+    const auto options = parsed ({ "a", "b", "--lift-ramp", "0:0,8:1", "--mass-ramp", "0.5:0.25" });
+
+    ASSERT_TRUE (options.liftRamp && options.massRamp);
+    ASSERT_EQ (options.liftRamp->getPoints().size(), 2u);
+    EXPECT_EQ (options.liftRamp->getPoints()[1].seconds, 8.0);
+    EXPECT_EQ (options.liftRamp->getPoints()[1].value, 1.0f);
+    EXPECT_EQ (options.massRamp->valueAt (0.0), 0.25f);
+}
+
+TEST (RenderOptions, HelpWinsOverEverythingElse)
+{
+    EXPECT_TRUE (parsed ({ "--help" }).showUsage);
+    EXPECT_TRUE (parsed ({ "in.wav", "--mass", "7", "-h" }).showUsage);
+    EXPECT_NE (usageText().find ("usage: tavorn-render IN OUT"), std::string::npos);
+}
+
+struct BadCommandLine
+{
+    Arguments arguments;
+    std::string message;
+};
+
+TEST (RenderOptions, EachBadCommandLineNamesItsProblem)
+{
+    const BadCommandLine cases[] {
+        { {}, "missing IN and OUT files" },
+        { { "in.wav" }, "missing OUT file" },
+        { { "a", "b", "c" }, "unexpected argument 'c' after IN and OUT" },
+        { { "", "b" }, "IN is an empty path" },
+        { { "a", "b", "--frobnicate", "1" }, "unknown option --frobnicate" },
+        { { "a", "b", "-m", "1" }, "unknown option -m" },
+        { { "a", "b", "--" }, "unknown option --" },
+        { { "a", "b", "--mass" }, "--mass needs a value" },
+        { { "a", "b", "--mass", "--lift", "0.4" }, "--mass needs a value" },
+        { { "a", "b", "--mass=" }, "--mass needs a value" },
+        { { "a", "b", "--state", "" }, "--state needs a value" },
+        { { "a", "b", "--mass", "1.5" }, "--mass 1.5 is outside 0..1" },
+        { { "a", "b", "--lift", "-0.1" }, "--lift -0.1 is outside 0..1" },
+        { { "a", "b", "--tone", "-1.01" }, "--tone -1.01 is outside -1..1" },
+        { { "a", "b", "--drive", "18.5" }, "--drive 18.5 is outside -18..18" },
+        { { "a", "b", "--mass", "0.6x" }, "--mass '0.6x' is not a number" },
+        { { "a", "b", "--mass", "nan" }, "--mass 'nan' is not a number" },
+        { { "a", "b", "--drive", "inf" }, "--drive 'inf' is not a number" },
+        { { "a", "b", "--drive", "+-3" }, "--drive '+-3' is not a number" },
+        { { "a", "b", "--mass", "0,5" }, "--mass '0,5' is not a number" },
+        { { "a", "b", "--style", "loud" }, "--style 'loud' is not one of classic, air, spiral, surge, ascend, bloom" },
+        { { "a", "b", "--voicing", "Focus" }, "--voicing 'Focus' is not one of tilt, focus" },
+        { { "a", "b", "--format", "pcm16" }, "--format 'pcm16' is not one of float, pcm24" },
+        { { "a", "b", "--block", "0" }, "--block 0 is outside 1..65536" },
+        { { "a", "b", "--block", "65537" }, "--block 65537 is outside 1..65536" },
+        { { "a", "b", "--block", "12.5" }, "--block '12.5' is not a whole number" },
+        { { "a", "b", "--mass", "0.1", "--mass=0.2" }, "--mass is given twice" },
+        { { "a", "b", "--mass", "0.5", "--mass-ramp", "0:0" }, "--mass and --mass-ramp both set Mass; give one of them" },
+        { { "a", "b", "--lift-ramp", "0:0", "--lift", "1" }, "--lift and --lift-ramp both set Lift; give one of them" },
+        { { "a", "b", "--lift-ramp", "0:0,8" }, "--lift-ramp point '8' is not seconds:value" },
+        { { "a", "b", "--lift-ramp", "0:0," }, "--lift-ramp point '' is not seconds:value" },
+        { { "a", "b", "--lift-ramp", "0:0:1" }, "--lift-ramp point '0:0:1' is not seconds:value" },
+        { { "a", "b", "--lift-ramp", "0:0,8:1.5" }, "--lift-ramp value 1.5 is outside 0..1" },
+        { { "a", "b", "--mass-ramp", "-1:0" }, "--mass-ramp point '-1:0' has a negative time" },
+        { { "a", "b", "--lift-ramp", "4:0,2:1" }, "--lift-ramp times must rise: '2:1' comes after 4 s" },
+        { { "a", "b", "--lift-ramp", "4:0,4:1" }, "--lift-ramp times must rise: '4:1' comes after 4 s" },
+    };
+
+    for (const auto& bad : cases)
+    {
+        const auto result = parseCommandLine (bad.arguments);
+        const auto* message = std::get_if<std::string> (&result);
+        ASSERT_NE (message, nullptr) << bad.message;
+        EXPECT_EQ (*message, bad.message);
+        EXPECT_EQ (message->find ('\n'), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace vell::render

@@ -1,0 +1,97 @@
+#include "ProcessorSettings.h"
+
+#include "plugin/ParameterIds.h"
+
+namespace vell::render
+{
+namespace
+{
+    void setParameter (TavornProcessor& processor, const char* id, float valueInOwnUnits)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        jassert (parameter != nullptr);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (valueInOwnUnits));
+    }
+
+    // As the editor's Lift style selector writes the three style parameters.
+    void applyStyle (TavornProcessor& processor, LiftStyle style)
+    {
+        switch (style)
+        {
+            case LiftStyle::ascend:
+                setParameter (processor, ids::liftAscend, 1.0f);
+                setParameter (processor, ids::liftBloom, 0.0f);
+                return;
+
+            case LiftStyle::bloom:
+                setParameter (processor, ids::liftBloom, 1.0f);
+                setParameter (processor, ids::liftProfile, 0.0f);
+                setParameter (processor, ids::liftAscend, 0.0f);
+                return;
+
+            case LiftStyle::classic:
+            case LiftStyle::air:
+            case LiftStyle::spiral:
+            case LiftStyle::surge:
+                setParameter (processor, ids::liftProfile, (float) style);
+                setParameter (processor, ids::liftBloom, 0.0f);
+                setParameter (processor, ids::liftAscend, 0.0f);
+                return;
+        }
+    }
+} // namespace
+
+std::optional<std::string> loadStateFile (TavornProcessor& processor, const juce::File& file)
+{
+    const std::string path = file.getFullPathName().toStdString();
+
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+        return "cannot read state '" + path + "'";
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    if (xml == nullptr || ! xml->hasTagName (processor.parameters.state.getType()))
+        return "'" + path + "' is not a saved TAVORN state";
+
+    processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    return std::nullopt;
+}
+
+std::optional<std::string> saveStateFile (TavornProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    processor.getStateInformation (bytes);
+
+    const juce::TemporaryFile temporary (file);
+    if (! temporary.getFile().replaceWithData (bytes.getData(), bytes.getSize())
+        || ! temporary.overwriteTargetFileWithTemporary())
+        return "cannot write state '" + file.getFullPathName().toStdString() + "'";
+
+    return std::nullopt;
+}
+
+void applySettings (TavornProcessor& processor, const RenderOptions& options)
+{
+    if (options.mass)
+        setParameter (processor, ids::mass, *options.mass);
+    if (options.lift)
+        setParameter (processor, ids::lift, *options.lift);
+    if (options.tone)
+        setParameter (processor, ids::massTone, *options.tone);
+    if (options.drive)
+        setParameter (processor, ids::massDrive, *options.drive);
+    if (options.voicing)
+        setParameter (processor, ids::massVoicing, options.voicing == Voicing::focus ? 1.0f : 0.0f);
+    if (options.style)
+        applyStyle (processor, *options.style);
+}
+
+void applyAutomation (TavornProcessor& processor, const RenderOptions& options, double seconds)
+{
+    if (options.massRamp)
+        setParameter (processor, ids::mass, options.massRamp->valueAt (seconds));
+    if (options.liftRamp)
+        setParameter (processor, ids::lift, options.liftRamp->valueAt (seconds));
+}
+
+} // namespace vell::render

@@ -1,0 +1,49 @@
+#include "RenderCommand.h"
+
+#include "FileRenderer.h"
+#include "ProgressBar.h"
+
+namespace vell::render
+{
+namespace
+{
+    constexpr const char* programName = "tavorn-render";
+
+    int fail (std::ostream& err, const std::string& problem)
+    {
+        err << programName << ": " << problem << "\n";
+        return 1;
+    }
+} // namespace
+
+int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                      bool showProgress)
+{
+    const auto parsed = parseCommandLine (arguments);
+    if (const auto* problem = std::get_if<std::string> (&parsed))
+        return fail (err, *problem);
+
+    const auto& options = std::get<RenderOptions> (parsed);
+    if (options.showUsage)
+    {
+        out << usageText();
+        return 0;
+    }
+
+    ProgressBar bar (err);
+    ProgressCallback onProgress;
+    if (showProgress)
+        onProgress = [&bar] (double done) { bar.show (done); };
+
+    const auto rendered = renderFile (options, onProgress);
+    bar.finish();
+
+    if (const auto* problem = std::get_if<std::string> (&rendered))
+        return fail (err, *problem);
+
+    out << options.inputPath << " -> " << options.outputPath << "\n"
+        << summarise (std::get<RenderReport> (rendered));
+    return 0;
+}
+
+} // namespace vell::render

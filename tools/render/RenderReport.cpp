@@ -1,0 +1,84 @@
+#include "RenderReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace vell::render
+{
+
+void SignalLevels::add (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float sample = channels[ch][i];
+            largestMagnitude = std::max (largestMagnitude, std::abs (sample));
+            sumOfSquares += (double) sample * (double) sample;
+        }
+    }
+    count += (std::int64_t) numChannels * numSamples;
+}
+
+float SignalLevels::rms() const noexcept
+{
+    return count > 0 ? (float) std::sqrt (sumOfSquares / (double) count) : 0.0f;
+}
+
+void RenderReport::noteLiftHighPass (float hz) noexcept
+{
+    if (! (hz > 0.0f))
+        return;
+
+    lowestLiftHighPassHz = liftHighPassUsed ? std::min (lowestLiftHighPassHz, hz) : hz;
+    highestLiftHighPassHz = liftHighPassUsed ? std::max (highestLiftHighPassHz, hz) : hz;
+    liftHighPassUsed = true;
+}
+
+std::string decibelsText (float linear)
+{
+    if (! (linear > 0.0f))
+        return "-inf";
+
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.2f", 20.0 * std::log10 ((double) linear));
+    return text;
+}
+
+namespace
+{
+    std::string format (const char* pattern, double a, double b = 0.0, double c = 0.0)
+    {
+        char text[160];
+        std::snprintf (text, sizeof (text), pattern, a, b, c);
+        return text;
+    }
+
+    std::string levelsLine (const char* label, const SignalLevels& levels)
+    {
+        return std::string (label) + "peak " + decibelsText (levels.peak()) + " dBFS, RMS "
+               + decibelsText (levels.rms()) + " dBFS\n";
+    }
+} // namespace
+
+std::string summarise (const RenderReport& report)
+{
+    const double rate = report.sampleRate > 0.0 ? report.sampleRate : 1.0;
+    std::string text = (report.numChannels == 1 ? "mono, " : "stereo, ")
+                       + format ("%.0f Hz, %.3f s in, %.3f s out\n", report.sampleRate,
+                                 (double) report.inputFrames / rate, (double) report.outputFrames / rate);
+
+    text += levelsLine ("input:          ", report.input);
+    text += levelsLine ("output:         ", report.output);
+    text += format ("gain reduction: deepest %.2f dB\n", report.deepestGainReductionDb);
+
+    if (report.liftHighPassUsed)
+        text += format ("lift high-pass: %.1f..%.1f Hz\n", report.lowestLiftHighPassHz, report.highestLiftHighPassHz);
+    else
+        text += "lift high-pass: off\n";
+
+    return text;
+}
+
+} // namespace vell::render

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vell::render
+{
+
+// Peak and RMS over every sample of every channel that passed through.
+class SignalLevels
+{
+public:
+    void add (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    float peak() const noexcept { return largestMagnitude; }
+    float rms() const noexcept;
+
+private:
+    float largestMagnitude = 0.0f;
+    double sumOfSquares = 0.0;
+    std::int64_t count = 0;
+};
+
+// What one render did, for the summary the tool prints and for the tests.
+struct RenderReport
+{
+    int numChannels = 0;
+    double sampleRate = 0.0;
+    std::int64_t inputFrames = 0;
+    std::int64_t outputFrames = 0; // input plus the tail
+
+    SignalLevels input;
+    SignalLevels output;
+
+    float deepestGainReductionDb = 0.0f;
+
+    // Range of the Lift high-pass over the blocks where it was in use.
+    bool liftHighPassUsed = false;
+    float lowestLiftHighPassHz = 0.0f;
+    float highestLiftHighPassHz = 0.0f;
+
+    void noteLiftHighPass (float hz) noexcept;
+};
+
+// A few lines for stdout: levels in dBFS, the deepest gain reduction, the high-pass range.
+std::string summarise (const RenderReport& report);
+
+// "-6.02", or "-inf" for silence.
+std::string decibelsText (float linear);
+
+} // namespace vell::render
