@@ -14,17 +14,32 @@ namespace
     constexpr const char* laterParameters[] = { ids::massTone, ids::massDrive, ids::liftProfile,
                                                 ids::liftAscend, ids::massVoicing, ids::liftBloom };
 
+    void appendParameter (juce::ValueTree& state, const juce::String& id, double value)
+    {
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", value, nullptr);
+        state.appendChild (child, nullptr);
+    }
+
     void bringForward (juce::ValueTree& state)
     {
         for (const char* id : laterParameters)
+            if (! state.getChildWithProperty ("id", juce::String (id)).isValid())
+                appendParameter (state, id, 0.0);
+    }
+
+    // A parameter the state does not mention at all keeps the value it has. Left alone, the
+    // value-tree state would give it a child without a value, which it reads as the default.
+    void keepUnmentionedParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto* parameter : parameters.processor.getParameters())
         {
-            if (state.getChildWithProperty ("id", juce::String (id)).isValid())
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr || state.getChildWithProperty ("id", ranged->paramID).isValid())
                 continue;
 
-            juce::ValueTree child ("PARAM");
-            child.setProperty ("id", juce::String (id), nullptr);
-            child.setProperty ("value", 0.0, nullptr);
-            state.appendChild (child, nullptr);
+            appendParameter (state, ranged->paramID, ranged->convertFrom0to1 (ranged->getValue()));
         }
     }
 } // namespace
@@ -43,6 +58,7 @@ void TavornProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto state = juce::ValueTree::fromXml (*xml);
     bringForward (state);
+    keepUnmentionedParameters (state, parameters);
     parameters.replaceState (state);
 }
 

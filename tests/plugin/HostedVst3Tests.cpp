@@ -5,6 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <array>
 #include <cmath>
@@ -79,9 +81,20 @@ TEST_F (HostedVst3, IdentityAsTheHostSeesIt)
     EXPECT_EQ (instance->getLatencySamples(), 0);
     EXPECT_TRUE (instance->hasEditor());
 
-    // The one program has a name: validators reject an unnamed program.
-    EXPECT_EQ (instance->getNumPrograms(), 1);
-    EXPECT_FALSE (instance->getProgramName (0).isEmpty());
+    // The wrapper publishes a program list for the one program; validators reject a program
+    // without a name.
+    auto* component = static_cast<Steinberg::Vst::IComponent*> (instance->getPlatformSpecificData());
+    ASSERT_NE (component, nullptr);
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)), Steinberg::kResultOk);
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo programList {};
+    ASSERT_EQ (units->getProgramListInfo (0, programList), Steinberg::kResultOk);
+    EXPECT_EQ (programList.programCount, 1);
+    Steinberg::Vst::String128 programName {};
+    ASSERT_EQ (units->getProgramName (programList.id, 0, programName), Steinberg::kResultOk);
+    EXPECT_NE (programName[0], 0);
+    units->release();
 
     instance->prepareToPlay (48000.0, 512);
     EXPECT_NEAR (instance->getTailLengthSeconds(), 2.6, 1.0 / 48000.0);
