@@ -221,10 +221,10 @@ TEST (AscendVoice, BelowTheLayerTheVoiceIsTheSweepBeforeTheNetworkAnswers)
     }
 }
 
-TEST (AscendVoice, MonoFeedsTheNetworkWithoutSideAndHasNoWidth)
+TEST (AscendVoice, MonoRunsOneChannelAndTheNetworkStillAnswers)
 {
-    // In mono the four lines receive (m, m, -m, -m), so lines 0/1 and 2/3 hold opposite
-    // values and, with width gone, channel 1 stays silent.
+    // In mono only the first diffuser runs and the network hears (m, m, -m, -m); channel 1
+    // must stay exactly silent and nothing may read past the prepared state.
     AscendRig rig (studioRate);
     TestNoise noise;
     for (int n = 0; n < 20000; ++n)
