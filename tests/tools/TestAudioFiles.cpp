@@ -7,9 +7,13 @@
 namespace vell::testing
 {
 
+// ctest runs the tests of one binary in parallel processes: each needs a name no other
+// process can pick at the same moment.
 ScratchDirectory::ScratchDirectory()
     : directory (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("tavorn-render-test", {}, false))
+                     .getNonexistentChildFile ("tavorn-render-test-" + juce::String (juce::Time::getHighResolutionTicks())
+                                                   + "-" + juce::String (juce::Random::getSystemRandom().nextInt64()),
+                                               {}, false))
 {
     directory.createDirectory();
 }
