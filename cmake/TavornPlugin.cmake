@@ -5,9 +5,16 @@
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
-# Debian's JUCE leaves the codec and image libraries out: use the system's.
-pkg_check_modules(TAVORN_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
-    libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsModule.cmake)
+else()
+    # Debian's JUCE leaves the codec and image libraries out: use the system's.
+    pkg_check_modules(TAVORN_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
+        libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
+    set(TAVORN_CODEC_LIBRARIES PkgConfig::TAVORN_SYSTEM_CODECS)
+    set(TAVORN_FORMATS VST3 LV2 Standalone)
+    set(TAVORN_AUDIO_FILE_CODECS ON)
+endif()
 
 # Hosts store this URI in their sessions: it never changes.
 set(TAVORN_LV2_URI "https://selwrin.example/plugins/vellurant-tavorn")
@@ -17,11 +24,10 @@ option(TAVORN_HOSTING "Compile JUCE's VST3 hosting into the library, for the hos
 juce_add_plugin(tavorn
     PRODUCT_NAME "Vellurant TAVORN"
     COMPANY_NAME "SELWRIN"
-    COMPANY_WEBSITE "https://selwrin.example"
     VERSION 0.4.1
     PLUGIN_MANUFACTURER_CODE Slwr
     PLUGIN_CODE Vtrn
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${TAVORN_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -42,8 +48,8 @@ target_compile_definitions(tavorn
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
-        JUCE_USE_FLAC=1
-        JUCE_USE_OGGVORBIS=1
+        JUCE_USE_FLAC=$<BOOL:${TAVORN_AUDIO_FILE_CODECS}>
+        JUCE_USE_OGGVORBIS=$<BOOL:${TAVORN_AUDIO_FILE_CODECS}>
         JUCE_PLUGINHOST_VST3=$<BOOL:${TAVORN_HOSTING}>
         JUCE_MODAL_LOOPS_PERMITTED=1
         # Debian's JUCE falls back to the display name when the shared code does not see the
@@ -59,7 +65,7 @@ target_link_libraries(tavorn
         juce::juce_gui_basics
     PUBLIC
         tavorn_dsp
-        PkgConfig::TAVORN_SYSTEM_CODECS
+        ${TAVORN_CODEC_LIBRARIES}
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
