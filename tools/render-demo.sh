@@ -40,9 +40,9 @@ render_demo() {
     echo
 }
 
-render_demo mass            --mass 0.6 --style classic
+render_demo mass            --mass 0.7 --drive 6 --style classic
 render_demo mass-focus      --mass 0.8 --voicing focus --drive 6 --tone 0.3 --style classic
 render_demo lift-bloom      --style bloom   --lift-ramp "$build_up"
 render_demo lift-spiral     --style spiral  --lift-ramp "$build_up"
 render_demo lift-ascend     --style ascend  --lift-ramp "$build_up"
-render_demo mass-and-lift   --mass 0.5 --style surge --lift-ramp "$build_up"
+render_demo mass-and-lift   --mass 0.7 --drive 4 --style surge --lift-ramp "$build_up"
