@@ -10,7 +10,7 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
-    fonts-open-sans fonts-inconsolata
+    fonts-open-sans fonts-jetbrains-mono
     "$@"
 )
 
