@@ -1,7 +1,7 @@
 #include "ProfileVoice.h"
 
-#include "../engine/CubicClip.h"
-#include "LiftSoftClip.h"
+#include "../engine/CubicClipPair.h"
+#include "../engine/FloatPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,9 +73,88 @@ namespace
         return bands;
     }
 
-    float runSpiralBands (ProfileChannelState& state, const SpiralBands& bands, float h1) noexcept
+    // The running filter states of both channels side by side, lane c holding channel c. Only
+    // the states the voice uses travel; in mono lane 1 is a silent stand-in that is never stored.
+    template <int slot, int numChannels>
+    struct FilterStatePair
     {
-        float sum = 0.0f;
+        static constexpr bool hasBands = slot == spiralSlot;
+        static constexpr bool hasHistory = slot == surgeSlot;
+
+        FloatPair s1 = 0.0f, s2 = 0.0f, damping = 0.0f;
+        FloatPair bandLow[numBands] = { 0.0f, 0.0f, 0.0f };
+        FloatPair bandHigh[numBands] = { 0.0f, 0.0f, 0.0f };
+        FloatPair previousInput = 0.0f;
+
+        explicit FilterStatePair (const ProfileChannelState* channels) noexcept
+        {
+            const auto pair = [channels] (auto field) noexcept
+            {
+                return FloatPair (field (channels[0]), numChannels == 2 ? field (channels[1]) : 0.0f);
+            };
+
+            s1 = pair ([] (const ProfileChannelState& c) { return c.sweep.s1; });
+            s2 = pair ([] (const ProfileChannelState& c) { return c.sweep.s2; });
+            damping = pair ([] (const ProfileChannelState& c) { return c.damping; });
+
+            if constexpr (hasBands)
+            {
+                for (int k = 0; k < numBands; ++k)
+                {
+                    bandLow[k] = pair ([k] (const ProfileChannelState& c) { return c.bandLow[k]; });
+                    bandHigh[k] = pair ([k] (const ProfileChannelState& c) { return c.bandHigh[k]; });
+                }
+            }
+
+            if constexpr (hasHistory)
+                previousInput = pair ([] (const ProfileChannelState& c) { return c.previousInput; });
+        }
+
+        void storeTo (ProfileChannelState* channels) const noexcept
+        {
+            const auto store = [channels] (FloatPair value, auto field) noexcept
+            {
+                field (channels[0]) = value.lane0();
+                if constexpr (numChannels == 2)
+                    field (channels[1]) = value.lane1();
+            };
+
+            store (s1, [] (ProfileChannelState& c) -> float& { return c.sweep.s1; });
+            store (s2, [] (ProfileChannelState& c) -> float& { return c.sweep.s2; });
+            store (damping, [] (ProfileChannelState& c) -> float& { return c.damping; });
+
+            if constexpr (hasBands)
+            {
+                for (int k = 0; k < numBands; ++k)
+                {
+                    store (bandLow[k], [k] (ProfileChannelState& c) -> float& { return c.bandLow[k]; });
+                    store (bandHigh[k], [k] (ProfileChannelState& c) -> float& { return c.bandHigh[k]; });
+                }
+            }
+
+            if constexpr (hasHistory)
+                store (previousInput, [] (ProfileChannelState& c) -> float& { return c.previousInput; });
+        }
+    };
+
+    template <int numChannels>
+    FloatPair readLines (const ProfileChannelState* channels, DelayLine ProfileChannelState::*line) noexcept
+    {
+        return { (channels[0].*line).read(), numChannels == 2 ? (channels[1].*line).read() : 0.0f };
+    }
+
+    template <int numChannels>
+    void writeLines (ProfileChannelState* channels, DelayLine ProfileChannelState::*line, FloatPair values) noexcept
+    {
+        (channels[0].*line).write (values.lane0());
+        if constexpr (numChannels == 2)
+            (channels[1].*line).write (values.lane1());
+    }
+
+    template <typename State>
+    FloatPair runSpiralBands (State& state, const SpiralBands& bands, FloatPair h1) noexcept
+    {
+        FloatPair sum = 0.0f;
 
         for (int k = 0; k < numBands; ++k)
         {
@@ -94,19 +173,37 @@ namespace
         float sendMix;
     };
 
-    // Antialiased cubicClip (drive h2) / drive, with make-up gain. A freshly cleared channel has
-    // no history, so its first frame uses the current value as the previous one.
-    float drivenLayer (ProfileChannelState& state, const SurgeDrive& surge, float h2) noexcept
+    // The Surge layer's previous input, or the current one where a freshly cleared channel has
+    // no history yet.
+    template <int numChannels>
+    FloatPair surgeHistory (const ProfileChannelState* channels, FloatPair stored, FloatPair h2) noexcept
     {
-        const float previous = state.hasPrevious ? state.previousInput : h2;
-        const float residue = antialiasedClipResidue (surge.drive * h2, surge.drive * previous);
+        const bool lane1Has = numChannels == 1 || channels[1].hasPrevious;
+        if (channels[0].hasPrevious && lane1Has)
+            return stored;
+
+        return { channels[0].hasPrevious ? stored.lane0() : h2.lane0(), lane1Has ? stored.lane1() : h2.lane1() };
+    }
+
+    // Antialiased cubicClip (drive h2) / drive, with make-up gain.
+    template <int numChannels, typename State>
+    FloatPair drivenLayer (ProfileChannelState* channels, State& state, const SurgeDrive& surge, FloatPair h2) noexcept
+    {
+        const FloatPair previous = surgeHistory<numChannels> (channels, state.previousInput, h2);
+        const FloatPair residue = antialiasedClipResidue (surge.drive * h2, surge.drive * previous);
         state.previousInput = h2;
-        state.hasPrevious = true;
+        channels[0].hasPrevious = true;
+        if constexpr (numChannels == 2)
+            channels[1].hasPrevious = true;
         return (residue / surge.drive + h2) * surge.makeUp;
     }
 
-    // Slot and channel count are compile-time here so the per-voice switches cost nothing and
-    // the two channels' independent filter chains can overlap.
+    FloatPair liftSoftClip (FloatPair y, float lift) noexcept
+    {
+        const FloatPair excess = max (0.0f, abs (y) - 0.85f);
+        return y - copysign (1.0f, y) * (lift * lift) * (excess * excess) / (excess + 0.35f);
+    }
+
     template <int slot, int numChannels>
     LiftVoiceOutput runProfile (ProfileChannelState* channels, float& bandPhase,
                                 const SpiralBandTable& bandTable, const FilterRates& rates,
@@ -139,59 +236,67 @@ namespace
         if constexpr (isSurge)
             surge = { 1.0f + 7.5f * x2, 1.0f + 2.2f * x2, 0.7f * x2 };
 
-        // Each damping filter also hears the other channel's line, so read all before writing any.
-        float fed[2] = { 0.0f, 0.0f };
-        for (int c = 0; c < numChannels; ++c)
-            fed[c] = channels[c].feedbackLine.read();
+        FilterStatePair<slot, numChannels> state (channels);
 
-        for (int c = 0; c < numChannels; ++c)
+        // Each damping filter also hears the other channel's line, so read both before writing.
+        const FloatPair fed = readLines<numChannels> (channels, &ProfileChannelState::feedbackLine);
+        const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
+
+        const FloatPair dry (input[0], numChannels == 2 ? input[1] : 0.0f);
+        const FloatPair v = clamp (dry, -inputLimit, inputLimit);
+
+        state.s1 += highPassCoefficient * (v - state.s1);
+        const FloatPair h1 = v - state.s1;
+        state.s2 += highPassCoefficient * (h1 - state.s2);
+        const FloatPair h2 = h1 - state.s2;
+
+        const FloatPair filtered = lerp (h1, h2, x);
+
+        FloatPair main = filtered;
+        FloatPair send = h2;
+
+        if constexpr (isSpiral)
         {
-            auto& state = channels[c];
+            const FloatPair sum = runSpiralBands (state, bands, h1);
+            main = lerp (filtered, 2.2f * sum, 0.76f * x);
+            send = lerp (h2, 2.9f * sum, 0.65f * x2);
+        }
+        else if constexpr (isSurge)
+        {
+            const FloatPair driven = drivenLayer<numChannels> (channels, state, surge, h2);
+            send = lerp (h2, driven, surge.sendMix);
+            main = lerp (filtered, send, x);
+        }
 
-            const float v = std::clamp (input[c], -inputLimit, inputLimit);
-            const auto [h1, h2] = state.sweep.process (v, highPassCoefficient);
-            const float filtered = std::lerp (h1, h2, x);
+        const FloatPair y1 = readLines<numChannels> (channels, &ProfileChannelState::diffuser1) - row.diffusion1 * main;
+        writeLines<numChannels> (channels, &ProfileChannelState::diffuser1, row.diffusion1 * y1 + main);
 
-            float main = filtered; // what enters the diffusers
-            float send = h2;       // what the direct path fades to
+        const FloatPair y2 = readLines<numChannels> (channels, &ProfileChannelState::diffuser2) - row.diffusion2 * y1;
+        writeLines<numChannels> (channels, &ProfileChannelState::diffuser2, row.diffusion2 * y2 + y1);
 
-            if constexpr (isSpiral)
-            {
-                const float sum = runSpiralBands (state, bands, h1);
-                main = std::lerp (filtered, 2.2f * sum, 0.76f * x);
-                send = std::lerp (h2, 2.9f * sum, 0.65f * x2);
-            }
-            else if constexpr (isSurge)
-            {
-                const float driven = drivenLayer (state, surge, h2);
-                send = std::lerp (h2, driven, surge.sendMix);
-                main = std::lerp (filtered, send, x);
-            }
+        state.damping += dampingCoefficient * (row.selfFeed * fed + row.crossFeed * other - state.damping);
+        writeLines<numChannels> (channels, &ProfileChannelState::feedbackLine, state.damping * feedback + feedbackInjection * y2);
 
-            const float y1 = state.diffuser1.read() - row.diffusion1 * main;
-            state.diffuser1.write (row.diffusion1 * y1 + main);
+        const FloatPair wet = (row.tapMix * y2 + row.dampedMix * state.damping) * wetScale;
+        FloatPair out = lerp (dry, send, blend) * directScale + wet;
 
-            const float y2 = state.diffuser2.read() - row.diffusion2 * y1;
-            state.diffuser2.write (row.diffusion2 * y2 + y1);
+        if constexpr (clipsOutput)
+            out = liftSoftClip (out, x);
 
-            const float other = fed[numChannels == 2 ? 1 - c : c];
-            state.damping += dampingCoefficient * (row.selfFeed * fed[c] + row.crossFeed * other - state.damping);
-            state.feedbackLine.write (state.damping * feedback + feedbackInjection * y2);
+        state.storeTo (channels);
 
-            const float wet = (row.tapMix * y2 + row.dampedMix * state.damping) * wetScale;
-            float out = std::lerp (input[c], send, blend) * directScale + wet;
-
-            if constexpr (clipsOutput)
-                out = liftSoftClip (out, x);
-
-            result.sample[c] = out;
-            result.ambiencePeak = std::max (result.ambiencePeak, std::abs (wet));
+        const FloatPair wetLevel = abs (wet);
+        result.sample[0] = out.lane0();
+        result.ambiencePeak = maxOf (0.0f, wetLevel.lane0());
+        if constexpr (numChannels == 2)
+        {
+            result.sample[1] = out.lane1();
+            result.ambiencePeak = maxOf (result.ambiencePeak, wetLevel.lane1());
         }
 
         return result;
     }
 } // namespace
-
 LiftVoiceOutput processProfileVoice (int slot, ProfileChannelState* channels, float& bandPhase,
                                      const SpiralBandTable& bandTable, const FilterRates& rates,
                                      const float* input, int numChannels, float lift) noexcept
