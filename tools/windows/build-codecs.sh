@@ -4,7 +4,7 @@
 # expects the system's codecs instead of its bundled copies, and Debian ships MinGW builds of
 # zlib only.
 #
-# Each library is built once per version and compiler and kept in the cache directory
+# Each library is built once per version, compiler and recipe and kept in the cache directory
 # (TAVORN_WINDOWS_CACHE, default ~/.cache/tavorn-windows); a finished build is moved into place
 # in one step, so an interrupted run never leaves a library that looks complete.
 #
@@ -20,6 +20,9 @@ png_source=libpng1.6
 png_version="1.6.39-2+deb12u5"
 jpeg_source=libjpeg-turbo
 jpeg_version="1:2.1.5-2"
+
+require_tools cmake apt-get apt-cache dpkg-source md5sum "$mingw_triple-gcc-posix"
+[ -f "$mingw_sysroot/lib/libz.a" ] || fail "the MinGW zlib is missing: install libz-mingw-w64-dev"
 
 cache_dir="${TAVORN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tavorn-windows}"
 toolchain="$repository/cmake/mingw-w64-x86_64.cmake"
@@ -130,9 +133,6 @@ cached_build()
     trap - EXIT
     echo "$prefix"
 }
-
-require_tools cmake apt-get dpkg-source "$mingw_triple-gcc-posix"
-[ -f "$mingw_sysroot/lib/libz.a" ] || fail "the MinGW zlib is missing: install libz-mingw-w64-dev"
 
 zlib_options="-DZLIB_INCLUDE_DIR=$mingw_sysroot/include -DZLIB_LIBRARY=$mingw_sysroot/lib/libz.a"
 

@@ -23,7 +23,7 @@ module_path="Contents/x86_64-win/$bundle_name"
 started=$SECONDS
 
 "$here/install-debian-packages.sh"
-require_tools cmake make "$mingw_triple-g++-posix" "$mingw_triple-objdump" "$mingw_triple-windres"
+require_tools cmake make "$mingw_triple-g++-posix" "$mingw_triple-objdump" "$mingw_triple-strip" "$mingw_triple-windres"
 [ -f /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5/JUCEConfig.cmake ] \
     || fail "Debian's JUCE 7.0.5 CMake package is missing: install juce-modules-source"
 
@@ -55,6 +55,8 @@ staging="$(mktemp -d "$output_dir/.staging.XXXXXX")"
 trap 'rm -rf "$staging"' EXIT
 cp -r "$built_bundle" "$staging/"
 module="$staging/$bundle_name/$module_path"
+# The shipped module carries no symbol table; the one in the build tree keeps it for debugging.
+"$mingw_triple-strip" --strip-unneeded "$module" || fail "stripping the module failed"
 
 # What a Windows host looks up by name.
 exports="$("$mingw_triple-objdump" -p "$module" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p')"
