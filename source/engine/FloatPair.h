@@ -42,7 +42,9 @@ public:
     FloatPair (float lane0, float lane1) noexcept : v (_mm_setr_ps (lane0, lane1, 0.0f, 0.0f)) {}
     explicit FloatPair (__m128 lanes) noexcept : v (lanes) {}
 
-    __m128 lanes() const noexcept { return v; } // lanes 2 and 3 carry nothing of meaning
+    // Lanes 2 and 3 carry nothing of meaning for a pair, but every operation below treats all
+    // four lanes alike, so a caller may pack four independent values into one register.
+    __m128 lanes() const noexcept { return v; }
 
     float lane0() const noexcept { return _mm_cvtss_f32 (v); }
     float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }

@@ -4,6 +4,7 @@
 #include "../engine/FloatPair.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vell
@@ -35,23 +36,16 @@ namespace
     constexpr float feedbackInjection = 0.73f;
     constexpr int numBands = 3;
 
-    struct SpiralBands
-    {
-        float low[numBands];
-        float high[numBands];
-        float weight[numBands];
-    };
-
     // Moves the barber-pole phase on by one frame and reads the three bands' coefficients,
     // a third of a cycle apart.
-    SpiralBands advanceSpiralBands (float& bandPhase, float x, const SpiralBandTable& table,
-                                    const FilterRates& rates) noexcept
+    std::array<BandTableEntry, numBands> advanceSpiralBands (float& bandPhase, float x, const SpiralBandTable& table,
+                                                           const FilterRates& rates) noexcept
     {
         bandPhase += (0.57f * x + 0.18f) * rates.inverseSampleRate;
         if (bandPhase >= 1.0f)
             bandPhase -= 1.0f;
 
-        SpiralBands bands;
+        std::array<BandTableEntry, numBands> bands;
 
         for (int k = 0; k < numBands; ++k)
         {
@@ -62,12 +56,7 @@ namespace
             const float index = position * (float) bandTableSteps;
             const int n = std::min (bandTableSteps - 1, (int) index);
             const float t = index - (float) n;
-            const auto& below = table[(size_t) n];
-            const auto& above = table[(size_t) n + 1];
-
-            bands.low[k] = std::lerp (below.lowCoefficient, above.lowCoefficient, t);
-            bands.high[k] = std::lerp (below.highCoefficient, above.highCoefficient, t);
-            bands.weight[k] = std::lerp (below.weight, above.weight, t);
+            bands[(size_t) k] = interpolate (table[(size_t) n], table[(size_t) n + 1], t);
         }
 
         return bands;
@@ -137,14 +126,15 @@ namespace
         }
     };
 
-    template <int numChannels>
-    FloatPair readLines (const ProfileChannelState* channels, DelayLine ProfileChannelState::*line) noexcept
+    // One delay line of each channel, read or written as a pair.
+    template <int numChannels, DelayLine ProfileChannelState::*line>
+    FloatPair readLines (const ProfileChannelState* channels) noexcept
     {
         return { (channels[0].*line).read(), numChannels == 2 ? (channels[1].*line).read() : 0.0f };
     }
 
-    template <int numChannels>
-    void writeLines (ProfileChannelState* channels, DelayLine ProfileChannelState::*line, FloatPair values) noexcept
+    template <int numChannels, DelayLine ProfileChannelState::*line>
+    void writeLines (ProfileChannelState* channels, FloatPair values) noexcept
     {
         (channels[0].*line).write (values.lane0());
         if constexpr (numChannels == 2)
@@ -152,15 +142,16 @@ namespace
     }
 
     template <typename State>
-    FloatPair runSpiralBands (State& state, const SpiralBands& bands, FloatPair h1) noexcept
+    FloatPair runSpiralBands (State& state, const std::array<BandTableEntry, numBands>& bands, FloatPair h1) noexcept
     {
         FloatPair sum = 0.0f;
 
         for (int k = 0; k < numBands; ++k)
         {
-            state.bandLow[k] += bands.low[k] * (h1 - state.bandLow[k]);
-            state.bandHigh[k] += bands.high[k] * (h1 - state.bandHigh[k]);
-            sum += bands.weight[k] * (state.bandHigh[k] - state.bandLow[k]);
+            const auto& band = bands[(size_t) k];
+            state.bandLow[k] += band.lowCoefficient * (h1 - state.bandLow[k]);
+            state.bandHigh[k] += band.highCoefficient * (h1 - state.bandHigh[k]);
+            sum += band.weight * (state.bandHigh[k] - state.bandLow[k]);
         }
 
         return sum;
@@ -228,7 +219,7 @@ namespace
         const float directScale = 1.0f - row.directDuck * x2;
         const float blend = (2.0f - x) * x;
 
-        SpiralBands bands {};
+        std::array<BandTableEntry, numBands> bands {};
         if constexpr (isSpiral)
             bands = advanceSpiralBands (bandPhase, x, bandTable, rates);
 
@@ -239,7 +230,7 @@ namespace
         FilterStatePair<slot, numChannels> state (channels);
 
         // Each damping filter also hears the other channel's line, so read both before writing.
-        const FloatPair fed = readLines<numChannels> (channels, &ProfileChannelState::feedbackLine);
+        const FloatPair fed = readLines<numChannels, &ProfileChannelState::feedbackLine> (channels);
         const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
 
         const FloatPair dry (input[0], numChannels == 2 ? input[1] : 0.0f);
@@ -268,14 +259,14 @@ namespace
             main = lerp (filtered, send, x);
         }
 
-        const FloatPair y1 = readLines<numChannels> (channels, &ProfileChannelState::diffuser1) - row.diffusion1 * main;
-        writeLines<numChannels> (channels, &ProfileChannelState::diffuser1, row.diffusion1 * y1 + main);
+        const FloatPair y1 = readLines<numChannels, &ProfileChannelState::diffuser1> (channels) - row.diffusion1 * main;
+        writeLines<numChannels, &ProfileChannelState::diffuser1> (channels, row.diffusion1 * y1 + main);
 
-        const FloatPair y2 = readLines<numChannels> (channels, &ProfileChannelState::diffuser2) - row.diffusion2 * y1;
-        writeLines<numChannels> (channels, &ProfileChannelState::diffuser2, row.diffusion2 * y2 + y1);
+        const FloatPair y2 = readLines<numChannels, &ProfileChannelState::diffuser2> (channels) - row.diffusion2 * y1;
+        writeLines<numChannels, &ProfileChannelState::diffuser2> (channels, row.diffusion2 * y2 + y1);
 
         state.damping += dampingCoefficient * (row.selfFeed * fed + row.crossFeed * other - state.damping);
-        writeLines<numChannels> (channels, &ProfileChannelState::feedbackLine, state.damping * feedback + feedbackInjection * y2);
+        writeLines<numChannels, &ProfileChannelState::feedbackLine> (channels, state.damping * feedback + feedbackInjection * y2);
 
         const FloatPair wet = (row.tapMix * y2 + row.dampedMix * state.damping) * wetScale;
         FloatPair out = lerp (dry, send, blend) * directScale + wet;
