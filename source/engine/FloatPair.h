@@ -173,22 +173,28 @@ inline FloatPair clamp (FloatPair x, FloatPair lo, FloatPair hi) noexcept
     return min (max (x, lo), hi);
 }
 
-// std::lerp with the arithmetic of the common standard library: exact at both ends, monotonic,
-// and taken without a branch so that unpredictable signs cost nothing.
-inline FloatPair lerp (FloatPair a, FloatPair b, FloatPair t) noexcept
+// std::lerp with the arithmetic of the common standard library, for a t shared by every lane
+// (a frame's mix amount): exact at both ends, monotonic. What depends on the signs of a and b
+// is computed without a branch, so unpredictable signs cost nothing; what depends on t alone
+// is an ordinary branch, which a t that holds still from frame to frame never mispredicts.
+inline FloatPair lerp (FloatPair a, FloatPair b, float t) noexcept
 {
-    const FloatPair zero (0.0f), one (1.0f);
+    const FloatPair zero (0.0f);
 
     // Endpoints on either side of zero: the two-product form cannot overshoot.
     const auto straddlesZero = ((a <= zero) & (b >= zero)) | ((a >= zero) & (b <= zero));
-    const FloatPair straddling = t * b + (one - t) * a;
+    const FloatPair straddling = t * b + (1.0f - t) * a;
 
-    // Otherwise a + t (b - a), kept from passing b.
+    if (t == 1.0f)
+        return select (straddlesZero, straddling, b);
+
+    // Otherwise a + t (b - a), kept from passing b: from above where t > 1 equals b > a.
     const FloatPair x = a + t * (b - a);
-    const auto keepAboveB = (t > one) == (b > a);
-    const FloatPair bounded = select (keepAboveB, max (b, x), min (b, x));
+    const auto rising = b > a;
+    const FloatPair bounded = t > 1.0f ? select (rising, max (b, x), min (b, x))
+                                       : select (rising, min (b, x), max (b, x));
 
-    return select (straddlesZero, straddling, select (t == one, b, bounded));
+    return select (straddlesZero, straddling, bounded);
 }
 
 } // namespace vell
