@@ -1,5 +1,7 @@
 #include "ParameterText.h"
 
+#include "engine/FiniteValue.h"
+
 #include <cmath>
 #include <iomanip>
 #include <locale>
@@ -32,21 +34,24 @@ namespace
     }
 } // namespace
 
+// A host may ask for the text of a value no parameter holds, NaN among them; like the sound,
+// the text then shows 0 (and the tone's integer conversion stays defined).
 juce::String percentText (float value, int maximumLength)
 {
-    const float percent = value * 100.0f;
+    const float percent = finiteOrZero (value) * 100.0f;
     const bool fractional = std::abs (percent - std::round (percent)) > 0.005f;
     return limitLength (formatNumber (percent, fractional ? 1 : 0) + "%", maximumLength);
 }
 
 juce::String toneText (float value, int maximumLength)
 {
-    const auto steps = (long) std::nearbyint (value * 100.0f);
+    const auto steps = (long) std::nearbyint (finiteOrZero (value) * 100.0f);
     return limitLength (steps == 0 ? juce::String ("Center") : juce::String (steps), maximumLength);
 }
 
 juce::String driveText (float value, int maximumLength)
 {
+    value = finiteOrZero (value);
     return limitLength ((value > 0.0f ? "+" : "") + formatNumber (value, 1) + " dB", maximumLength);
 }
 

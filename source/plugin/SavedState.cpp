@@ -4,6 +4,8 @@
 #include "ParameterIds.h"
 #include "TavornProcessor.h"
 
+#include <cmath>
+
 namespace vell
 {
 namespace
@@ -27,6 +29,16 @@ namespace
         for (const char* id : laterParameters)
             if (! state.getChildWithProperty ("id", juce::String (id)).isValid())
                 appendParameter (state, id, 0.0);
+    }
+
+    // A value that reads as NaN or infinity (a hand-edited or damaged project) would pass through
+    // the parameter unlimited and reach the host and the display as is; like every other
+    // non-finite value entering the plug-in, it becomes 0.
+    void zeroNonFiniteValues (juce::ValueTree& state)
+    {
+        for (auto child : state)
+            if (child.hasProperty ("value") && ! std::isfinite ((double) child.getProperty ("value")))
+                child.setProperty ("value", 0.0, nullptr);
     }
 
     // A parameter the state does not mention at all keeps the value it has. Left alone, the
@@ -57,6 +69,7 @@ void TavornProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
+    zeroNonFiniteValues (state);
     bringForward (state);
     keepUnmentionedParameters (state, parameters);
     parameters.replaceState (state);

@@ -84,6 +84,13 @@ struct BlockRunner
     }
 };
 
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+
 // Small-signal gain of full Mass: 1 + 1.302 m^2 for quiet material well below the presence
 // corner, whatever the rate, so it shows that every rate-dependent value was prepared.
 float fullMassGainOnAQuietSine (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
@@ -280,6 +287,50 @@ TEST_F (HostValidation, RandomAutomationOfEverythingOnEveryBlock)
     }
 }
 
+// A broken host or automation lane can send values no parameter has: NaN, infinities, values
+// outside 0..1. The plug-in must play on as if they were the nearest sane value, and what it
+// then saves must be a state a fresh instance can load.
+TEST_F (HostValidation, ValuesNoParameterHasFromABrokenHost)
+{
+    auto instance = open (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+    HostedParameters parameters (*instance);
+    BlockRunner runner (*instance, 2, 512);
+    juce::Random random (13);
+
+    const float rogue[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), -0.5f, 1.5f, 1.0e30f };
+    for (int block = 0; block < 400; ++block)
+    {
+        for (auto* parameter : parameters.plugin)
+            parameter->setValue (random.nextInt (3) == 0 ? rogue[random.nextInt (6)] : randomAutomationValue (random, *parameter));
+        runner.run (allMaterials[block % 4], 512, random);
+    }
+    for (auto* parameter : parameters.plugin)
+        parameter->setValue (rogue[0]);
+    runner.run (Material::noise, 512, random);
+    EXPECT_EQ (runner.madeNonFinite, 0);
+    EXPECT_LE (runner.peak, outputBound);
+
+    // A host showing such a value gets the text of the value the sound uses: non-finite counts
+    // as 0 in the parameter's own units.
+    const char* textsOfZero[] = { "0%", "0%", "Center", "0.0 dB" };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (parameters.plugin[(size_t) i]->getText (rogue[0], 1024), textsOfZero[i]) << HostedParameters::names[i];
+
+    // Whatever it kept, a fresh instance loads it as values a parameter can have.
+    const auto saved = stateOf (*instance);
+    auto fresh = open (48000.0, 512);
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+    for (auto* parameter : HostedParameters (*fresh).plugin)
+    {
+        const auto value = parameter->getValue();
+        EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << parameter->getName (100) << ": " << value;
+        EXPECT_TRUE (parameter->getCurrentValueAsText().isNotEmpty());
+    }
+}
+
 TEST_F (HostValidation, NoTailFromBeforeABypassIsHeardAfterIt)
 {
     for (const bool throughParameter : { false, true })
@@ -321,13 +372,6 @@ TEST_F (HostValidation, NoTailFromBeforeABypassIsHeardAfterIt)
         runner.run (Material::noise, 480, random);
     runner.run (Material::silence, 480, random);
     EXPECT_GT (runner.buffer.getMagnitude (0, 480), 0.01f);
-}
-
-juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock state;
-    instance.getStateInformation (state);
-    return state;
 }
 
 // Whether a loaded value is one the plug-in may keep for what the host sent: floats within

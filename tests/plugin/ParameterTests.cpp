@@ -5,6 +5,7 @@
 #include "plugin/Parameters.h"
 #include "plugin/TavornProcessor.h"
 
+#include <limits>
 #include <locale>
 
 using namespace vell;
@@ -171,6 +172,17 @@ TEST (ParameterText, TextToValue)
     EXPECT_FLOAT_EQ (parameterOf (processor, "massTone").convertFrom0to1 (parameterOf (processor, "massTone").getValueForText ("Center")), 0.0f);
     auto& drive = parameterOf (processor, "massDrive");
     EXPECT_NEAR (drive.convertFrom0to1 (drive.getValueForText ("+3.5 dB")), 3.5f, 1.0e-5f);
+}
+
+TEST (ParameterText, ValuesThatAreNotNumbersShowAsZero)
+{
+    for (const float garbage : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity() })
+    {
+        EXPECT_EQ (percentText (garbage, 0), "0%");
+        EXPECT_EQ (toneText (garbage, 0), "Center");
+        EXPECT_EQ (driveText (garbage, 0), "0.0 dB");
+    }
 }
 
 TEST (ParameterText, UnaffectedByTheUserLocale)

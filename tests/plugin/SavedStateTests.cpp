@@ -155,3 +155,17 @@ TEST (SavedState, OutOfRangeValuesAreLimitedByTheParameter)
     EXPECT_EQ (valueOf (processor, "mass"), 1.0f);
     EXPECT_EQ (valueOf (processor, "massDrive"), -18.0f);
 }
+
+TEST (SavedState, ValuesThatAreNotNumbersLoadAsZero)
+{
+    TavornProcessor processor;
+    setDistinctValues (processor);
+    load (processor, stateFromXml (R"(<TAVORN><PARAM id="mass" value="nan"/><PARAM id="lift" value="inf"/>)"
+                                   R"(<PARAM id="massTone" value="NaN"/><PARAM id="massDrive" value="-inf"/>)"
+                                   R"(<PARAM id="liftProfile" value="nan"/><PARAM id="liftAscend" value="nan"/>)"
+                                   R"(<PARAM id="massVoicing" value="nan"/><PARAM id="liftBloom" value="nan"/></TAVORN>)"));
+
+    for (const char* id : allIds)
+        EXPECT_EQ (valueOf (processor, id), 0.0f) << id;
+    EXPECT_EQ (processor.parameters.getParameter ("massTone")->getCurrentValueAsText(), "Center");
+}
