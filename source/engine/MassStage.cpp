@@ -207,12 +207,10 @@ void AudioEngine::updateMassControls (float m, float t, float d, float f) noexce
 
 // Detector, compressor, presence and Focus: everything up to the shaper's input, which is where
 // each frame's state recursions run. What the back end still needs travels in the MassFrame.
+// The caller has brought massControls up to date for m, t, d and f.
 AudioEngine::MassFrame AudioEngine::massFrontEnd (MassStatePair& state, FloatPair input, int c,
                                                  float m, float t, float d, float f, bool hasHistory) noexcept
 {
-    if (! massControls.isFor (m, t, d, f))
-        updateMassControls (m, t, d, f);
-
     const auto& controls = massControls;
     const FloatPair x = clamp (input, -inputLimit, inputLimit);
 
@@ -274,6 +272,9 @@ FloatPair AudioEngine::massBackEnd (MassStatePair& state, const MassFrame& frame
 
 float AudioEngine::processMass (float* frame, int c, float m, float t, float d, float f) noexcept
 {
+    if (! massControls.isFor (m, t, d, f))
+        updateMassControls (m, t, d, f);
+
     MassStatePair state (massChannels);
 
     const auto front = massFrontEnd (state, { frame[0], frame[1] }, c, m, t, d, f, massActive);
@@ -297,18 +298,33 @@ float AudioEngine::processMass (float* frame, int c, float m, float t, float d, 
 // chains at once, and the state stays in registers. Needs c >= 1 and numSamples >= 1.
 float AudioEngine::processMassRun (float* const* channels, int c, int numSamples) noexcept
 {
-    const auto nextInput = [channels, c] (int k) noexcept
+    // Smoothers that have settled stay put for the whole run (targets only change between
+    // blocks), so their values, and the controls derived from them, are taken once up front.
+    const bool settled = massRamp.isIdle() && toneRamp.isIdle() && driveRamp.isIdle() && focusRamp.isIdle();
+    float m = massRamp.current, t = toneRamp.current, d = driveRamp.current, f = focusRamp.current;
+
+    const auto refreshControls = [&] () noexcept
     {
-        return FloatPair (finiteOrZero (channels[0][k]), c > 1 ? finiteOrZero (channels[1][k]) : 0.0f);
+        if (! massControls.isFor (m, t, d, f))
+            updateMassControls (m, t, d, f);
     };
 
-    const auto nextFrontEnd = [this, c, &nextInput] (MassStatePair& state, int k, bool hasHistory) noexcept
+    if (settled)
+        refreshControls();
+
+    const auto nextFrontEnd = [&] (MassStatePair& state, int k, bool hasHistory) noexcept
     {
-        const float m = massRamp.advance();
-        const float t = toneRamp.advance();
-        const float d = driveRamp.advance();
-        const float f = focusRamp.advance();
-        return massFrontEnd (state, nextInput (k), c, m, t, d, f, hasHistory);
+        if (! settled)
+        {
+            m = massRamp.advance();
+            t = toneRamp.advance();
+            d = driveRamp.advance();
+            f = focusRamp.advance();
+            refreshControls();
+        }
+
+        const FloatPair input (finiteOrZero (channels[0][k]), c > 1 ? finiteOrZero (channels[1][k]) : 0.0f);
+        return massFrontEnd (state, input, c, m, t, d, f, hasHistory);
     };
 
     MassStatePair state (massChannels);
