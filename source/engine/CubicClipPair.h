@@ -19,18 +19,6 @@ inline FloatPair clipResidueIntegral (FloatPair x) noexcept
     return select (ax <= 1.0f, inner, outer);
 }
 
-// clipResidueIntegral (x1) - clipResidueIntegral (x0). With SSE both pairs share one register,
-// so the antiderivative is evaluated once for all four values.
-inline FloatPair integralDifference (FloatPair x1, FloatPair x0) noexcept
-{
-#if VELL_FLOAT_PAIR_SSE2
-    const FloatPair integrals = clipResidueIntegral (FloatPair (_mm_movelh_ps (x1.lanes(), x0.lanes())));
-    return integrals - FloatPair (_mm_movehl_ps (integrals.lanes(), integrals.lanes()));
-#else
-    return clipResidueIntegral (x1) - clipResidueIntegral (x0);
-#endif
-}
-
 inline FloatPair antialiasedClipResidue (FloatPair current, FloatPair previous) noexcept
 {
     const FloatPair x1 = current;
@@ -47,7 +35,7 @@ inline FloatPair antialiasedClipResidue (FloatPair current, FloatPair previous) 
     const FloatPair clamped = clamp (mid, -1.0f, 1.0f);
     const FloatPair midpoint = clamped - clamped * clamped * clamped / 3.0f - mid;
 
-    const FloatPair quotient = integralDifference (x1, x0) / (x1 - x0);
+    const FloatPair quotient = (clipResidueIntegral (x1) - clipResidueIntegral (x0)) / (x1 - x0);
 
     return select (bothInCubicRegion, cubic, select (bothOnOneRail, rail, select (tooClose, midpoint, quotient)));
 }

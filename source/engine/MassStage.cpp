@@ -97,6 +97,46 @@ namespace
         const FloatPair excess = max (0.0f, abs (x) - 0.78f);
         return x - copysign (excess * excess / (excess + 0.22f), x);
     }
+
+#if VELL_FLOAT_PAIR_SSE2
+    // Two consecutive frames in one register: lanes 0 and 1 hold the first frame's channels,
+    // lanes 2 and 3 the second's. FloatPair treats all four lanes alike, so every step of the
+    // back end that has no memory of the previous frame serves both frames at once.
+    FloatPair twoFrames (FloatPair first, FloatPair second) noexcept
+    {
+        return FloatPair (_mm_movelh_ps (first.lanes(), second.lanes()));
+    }
+
+    FloatPair twoFrames (float first, float second) noexcept
+    {
+        return twoFrames (FloatPair (first), FloatPair (second));
+    }
+
+    FloatPair secondFrame (FloatPair both) noexcept
+    {
+        return FloatPair (_mm_movehl_ps (both.lanes(), both.lanes()));
+    }
+
+    // The back ends of two consecutive frames (see massBackEnd). Only the tilt's low-pass
+    // remembers the previous frame, so it runs through the two frames in order. (A template
+    // only so that it can take the engine's private MassFrame.)
+    template <typename Frame>
+    FloatPair backEndsOfTwo (FloatPair& tiltLowpass, float tiltCoeff, const Frame& first, const Frame& second) noexcept
+    {
+        const FloatPair residue = antialiasedClipResidue (twoFrames (first.x1, second.x1), twoFrames (first.x0, second.x0));
+        const FloatPair s = (twoFrames (first.shaperInput, second.shaperInput) + residue / twoFrames (first.preGain, second.preGain))
+                          * twoFrames (first.makeup, second.makeup);
+
+        const FloatPair firstTilted = tiltVoicing (tiltLowpass, s, tiltCoeff, first.tilt);
+        const FloatPair secondTilted = tiltVoicing (tiltLowpass, secondFrame (s), tiltCoeff, second.tilt);
+        const FloatPair shaped = softCeiling (twoFrames (firstTilted, secondTilted));
+
+        if (first.wet == second.wet)
+            return lerp (twoFrames (first.input, second.input), shaped, first.wet);
+
+        return twoFrames (lerp (first.input, shaped, first.wet), lerp (second.input, secondFrame (shaped), second.wet));
+    }
+#endif
 } // namespace
 
 // The channel states as pairs, one pair per field.
@@ -207,9 +247,10 @@ void AudioEngine::updateMassControls (float m, float t, float d, float f) noexce
 
 // Detector, compressor, presence and Focus: everything up to the shaper's input, which is where
 // each frame's state recursions run. What the back end still needs travels in the MassFrame.
-// The caller has brought massControls up to date for m, t, d and f.
+// The caller has brought massControls up to date for the frame's settings, so of those only
+// the drive d is read here.
 AudioEngine::MassFrame AudioEngine::massFrontEnd (MassStatePair& state, FloatPair input, int c,
-                                                 float m, float t, float d, float f, bool hasHistory) noexcept
+                                                 float, float, float d, float, bool hasHistory) noexcept
 {
     const auto& controls = massControls;
     const FloatPair x = clamp (input, -inputLimit, inputLimit);
@@ -293,9 +334,10 @@ float AudioEngine::processMass (float* frame, int c, float m, float t, float d, 
 
 // A run of frames in which only the Mass stage can sound: the Mass amount stays above 0 for the
 // whole run and the Lift stage, its ramp and its gate rest, so only the Mass smoothers move.
-// The same two halves as processMass, software-pipelined: the front end of the next frame is
-// issued before the back end of this one, so the processor works on both long dependency
-// chains at once, and the state stays in registers. Needs c >= 1 and numSamples >= 1.
+// The same front and back end as processMass. Frames go two at a time, software-pipelined: the
+// front ends of the next two frames are issued before the back ends of these two, which share
+// one register, so the processor works on several long dependency chains at once and the state
+// stays in registers. Needs c >= 1 and numSamples >= 1.
 float AudioEngine::processMassRun (float* const* channels, int c, int numSamples) noexcept
 {
     // Smoothers that have settled stay put for the whole run (targets only change between
@@ -312,7 +354,10 @@ float AudioEngine::processMassRun (float* const* channels, int c, int numSamples
     if (settled)
         refreshControls();
 
-    const auto nextFrontEnd = [&] (MassStatePair& state, int k, bool hasHistory) noexcept
+    MassStatePair state (massChannels);
+    float minGain = 1.0f;
+
+    const auto frontEnd = [&] (int k) noexcept
     {
         if (! settled)
         {
@@ -323,30 +368,53 @@ float AudioEngine::processMassRun (float* const* channels, int c, int numSamples
             refreshControls();
         }
 
+        // The shaper's history is trusted from the second frame on, and on the first if the
+        // stage ran just before this run.
         const FloatPair input (finiteOrZero (channels[0][k]), c > 1 ? finiteOrZero (channels[1][k]) : 0.0f);
-        return massFrontEnd (state, input, c, m, t, d, f, hasHistory);
+        const auto frame = massFrontEnd (state, input, c, m, t, d, f, k > 0 || massActive);
+        minGain = std::min (frame.gain, minGain);
+        return frame;
     };
 
-    MassStatePair state (massChannels);
-    float minGain = 1.0f;
-
-    auto current = nextFrontEnd (state, 0, massActive);
-    minGain = std::min (current.gain, minGain);
-
-    for (int k = 0; k < numSamples; ++k)
+    const auto write = [channels, c] (int k, FloatPair mixed) noexcept
     {
-        const bool last = k + 1 == numSamples;
-        const auto next = last ? current : nextFrontEnd (state, k + 1, true);
-        if (! last)
-            minGain = std::min (next.gain, minGain);
-
-        const FloatPair mixed = massBackEnd (state, current);
         channels[0][k] = mixed.lane0();
         if (c > 1)
             channels[1][k] = mixed.lane1();
+    };
 
-        current = next;
+    int k = 0;
+
+#if VELL_FLOAT_PAIR_SSE2
+    if (numSamples >= 2)
+    {
+        auto first = frontEnd (0);
+        auto second = frontEnd (1);
+
+        for (;; k += 2)
+        {
+            const bool morePairs = k + 3 < numSamples;
+            const auto nextFirst = morePairs ? frontEnd (k + 2) : first;
+            const auto nextSecond = morePairs ? frontEnd (k + 3) : second;
+
+            const FloatPair mixed = backEndsOfTwo (state.tiltLowpass, tiltCoeff, first, second);
+            write (k, mixed);
+            write (k + 1, secondFrame (mixed));
+
+            if (! morePairs)
+                break;
+
+            first = nextFirst;
+            second = nextSecond;
+        }
+
+        k += 2;
     }
+#endif
+
+    // The last frame of an odd run, or every frame where there is no SIMD register to share.
+    for (; k < numSamples; ++k)
+        write (k, massBackEnd (state, frontEnd (k)));
 
     state.storeTo (massChannels, c);
     massActive = true;
