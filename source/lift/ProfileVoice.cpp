@@ -77,52 +77,53 @@ namespace
 
         explicit FilterStatePair (const ProfileChannelState* channels) noexcept
         {
-            const auto pair = [channels] (auto field) noexcept
+            const auto& first = channels[0];
+            const auto& second = channels[numChannels - 1];
+            const auto pair = [] (float channel0, float channel1) noexcept
             {
-                return FloatPair (field (channels[0]), numChannels == 2 ? field (channels[1]) : 0.0f);
+                return FloatPair (channel0, numChannels == 2 ? channel1 : 0.0f);
             };
 
-            s1 = pair ([] (const ProfileChannelState& c) { return c.sweep.s1; });
-            s2 = pair ([] (const ProfileChannelState& c) { return c.sweep.s2; });
-            damping = pair ([] (const ProfileChannelState& c) { return c.damping; });
+            s1 = pair (first.sweep.s1, second.sweep.s1);
+            s2 = pair (first.sweep.s2, second.sweep.s2);
+            damping = pair (first.damping, second.damping);
 
             if constexpr (hasBands)
             {
                 for (int k = 0; k < numBands; ++k)
                 {
-                    bandLow[k] = pair ([k] (const ProfileChannelState& c) { return c.bandLow[k]; });
-                    bandHigh[k] = pair ([k] (const ProfileChannelState& c) { return c.bandHigh[k]; });
+                    bandLow[k] = pair (first.bandLow[k], second.bandLow[k]);
+                    bandHigh[k] = pair (first.bandHigh[k], second.bandHigh[k]);
                 }
             }
 
             if constexpr (hasHistory)
-                previousInput = pair ([] (const ProfileChannelState& c) { return c.previousInput; });
+                previousInput = pair (first.previousInput, second.previousInput);
         }
 
         void storeTo (ProfileChannelState* channels) const noexcept
         {
-            const auto store = [channels] (FloatPair value, auto field) noexcept
+            for (int c = 0; c < numChannels; ++c)
             {
-                field (channels[0]) = value.lane0();
-                if constexpr (numChannels == 2)
-                    field (channels[1]) = value.lane1();
-            };
+                const auto lane = [c] (FloatPair value) noexcept { return c == 0 ? value.lane0() : value.lane1(); };
+                auto& channel = channels[c];
 
-            store (s1, [] (ProfileChannelState& c) -> float& { return c.sweep.s1; });
-            store (s2, [] (ProfileChannelState& c) -> float& { return c.sweep.s2; });
-            store (damping, [] (ProfileChannelState& c) -> float& { return c.damping; });
+                channel.sweep.s1 = lane (s1);
+                channel.sweep.s2 = lane (s2);
+                channel.damping = lane (damping);
 
-            if constexpr (hasBands)
-            {
-                for (int k = 0; k < numBands; ++k)
+                if constexpr (hasBands)
                 {
-                    store (bandLow[k], [k] (ProfileChannelState& c) -> float& { return c.bandLow[k]; });
-                    store (bandHigh[k], [k] (ProfileChannelState& c) -> float& { return c.bandHigh[k]; });
+                    for (int k = 0; k < numBands; ++k)
+                    {
+                        channel.bandLow[k] = lane (bandLow[k]);
+                        channel.bandHigh[k] = lane (bandHigh[k]);
+                    }
                 }
-            }
 
-            if constexpr (hasHistory)
-                store (previousInput, [] (ProfileChannelState& c) -> float& { return c.previousInput; });
+                if constexpr (hasHistory)
+                    channel.previousInput = lane (previousInput);
+            }
         }
     };
 
@@ -141,6 +142,8 @@ namespace
             (channels[1].*line).write (values.lane1());
     }
 
+    // Three band-passes of h1, each the difference of two one-pole low-passes, summed under
+    // their window weights.
     template <typename State>
     FloatPair runSpiralBands (State& state, const std::array<BandTableEntry, numBands>& bands, FloatPair h1) noexcept
     {
@@ -189,12 +192,16 @@ namespace
         return (residue / surge.drive + h2) * surge.makeUp;
     }
 
+    // liftSoftClip (LiftSoftClip.h) on both channels, with the same arithmetic.
     FloatPair liftSoftClip (FloatPair y, float lift) noexcept
     {
         const FloatPair excess = max (0.0f, abs (y) - 0.85f);
         return y - copysign (1.0f, y) * (lift * lift) * (excess * excess) / (excess + 0.35f);
     }
 
+    // Slot and channel count are compile-time here so the per-voice switches cost nothing. Both
+    // channels travel side by side in FloatPairs through the scalar arithmetic in its order, so
+    // each lane is what a pass over that channel alone would give, bit for bit.
     template <int slot, int numChannels>
     LiftVoiceOutput runProfile (ProfileChannelState* channels, float& bandPhase,
                                 const SpiralBandTable& bandTable, const FilterRates& rates,
