@@ -31,9 +31,10 @@ namespace
                 appendParameter (state, id, 0.0);
     }
 
-    // A value that reads as NaN or infinity (a hand-edited or damaged project) would pass through
-    // the parameter unlimited and reach the host and the display as is; like every other
-    // non-finite value entering the plug-in, it becomes 0.
+    // A value that reads as NaN or infinity (a hand-edited or damaged project, or one a broken
+    // host automated in) would pass through the parameter unlimited and reach the host and the
+    // display as is; like every other non-finite value entering the plug-in, it becomes 0, both
+    // when a state is loaded and when one is written.
     void zeroNonFiniteValues (juce::ValueTree& state)
     {
         for (auto child : state)
@@ -58,7 +59,9 @@ namespace
 
 void TavornProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    if (auto xml = parameters.copyState().createXml())
+    auto state = parameters.copyState();
+    zeroNonFiniteValues (state);
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }
 

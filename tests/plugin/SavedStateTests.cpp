@@ -2,6 +2,9 @@
 
 #include "plugin/TavornProcessor.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace vell;
 
 namespace
@@ -168,4 +171,27 @@ TEST (SavedState, ValuesThatAreNotNumbersLoadAsZero)
     for (const char* id : allIds)
         EXPECT_EQ (valueOf (processor, id), 0.0f) << id;
     EXPECT_EQ (processor.parameters.getParameter ("massTone")->getCurrentValueAsText(), "Center");
+}
+
+// A broken host can automate NaN into a parameter; the state written afterwards holds 0 there.
+TEST (SavedState, ValuesThatAreNotNumbersAreSavedAsZero)
+{
+    TavornProcessor processor;
+    setDistinctValues (processor);
+    processor.parameters.getParameter ("massTone")->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    processor.parameters.getParameter ("lift")->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (processor).getData(), (int) stateOf (processor).getSize());
+    ASSERT_NE (xml, nullptr);
+    for (auto* child : xml->getChildIterator())
+    {
+        const auto text = child->getStringAttribute ("value");
+        EXPECT_TRUE (std::isfinite (text.getDoubleValue())) << child->getStringAttribute ("id") << ": " << text;
+    }
+
+    TavornProcessor restored;
+    load (restored, stateOf (processor));
+    EXPECT_EQ (valueOf (restored, "massTone"), 0.0f);
+    EXPECT_EQ (valueOf (restored, "lift"), 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (restored, "mass"), 0.625f);
 }
