@@ -2,7 +2,8 @@
 // time; the library prints inverted rates with an "s" after them, read it as nanoseconds).
 // Each block first copies fresh input into the work buffer (a few hundred bytes; part of the
 // measured time, well under 1 %). The cross-fade cases switch between Classic and Spiral every
-// 45 ms, so a fade is under way nearly all the time.
+// 45 ms, so a fade is under way nearly all the time; the automated case moves Mass every block,
+// so the stage never runs with settled smoothers.
 
 #include "engine/AudioEngine.h"
 
@@ -35,6 +36,7 @@ struct BenchSettings
     float lift = 0.0f;
     bool focus = false;
     bool crossFading = false; // alternate Classic and Spiral so a fade is always under way
+    bool automated = false;   // Mass alternates with 0.9 of itself every block: its smoother never settles
 };
 
 std::vector<float> makeNoise (std::uint32_t seed)
@@ -81,7 +83,8 @@ void runEngine (benchmark::State& state, BenchSettings settings)
         position += blockSize;
 
         const int mode = settings.crossFading && (framesDone / fadeLength) % 2 == 1 ? 2 : 0;
-        engine.process (buffer, settings.mass, settings.lift, 0.0f, 0.0f, mode, settings.focus);
+        const float mass = settings.automated && (framesDone / blockSize) % 2 == 1 ? 0.9f * settings.mass : settings.mass;
+        engine.process (buffer, mass, settings.lift, 0.0f, 0.0f, mode, settings.focus);
         benchmark::DoNotOptimize (workLeft.data());
         benchmark::ClobberMemory();
         framesDone += blockSize;
@@ -115,6 +118,7 @@ void BM_EngineAtRest (benchmark::State& state)
 
 void BM_EngineMassFull (benchmark::State& state) { runEngine (state, { .mass = 1.0f }); }
 void BM_EngineMassFullFocus (benchmark::State& state) { runEngine (state, { .mass = 1.0f, .focus = true }); }
+void BM_EngineMassAutomated (benchmark::State& state) { runEngine (state, { .mass = 1.0f, .automated = true }); }
 void BM_EngineLiftCrossFade (benchmark::State& state) { runEngine (state, { .lift = 1.0f, .crossFading = true }); }
 void BM_EngineMassAndLiftCrossFade (benchmark::State& state)
 {
@@ -126,5 +130,6 @@ void BM_EngineMassAndLiftCrossFade (benchmark::State& state)
 BENCHMARK (BM_EngineAtRest)->Arg (64)->Arg (512);
 BENCHMARK (BM_EngineMassFull)->Arg (64)->Arg (512);
 BENCHMARK (BM_EngineMassFullFocus)->Arg (64)->Arg (512);
+BENCHMARK (BM_EngineMassAutomated)->Arg (64)->Arg (512);
 BENCHMARK (BM_EngineLiftCrossFade)->Arg (64)->Arg (512);
 BENCHMARK (BM_EngineMassAndLiftCrossFade)->Arg (64)->Arg (512);
