@@ -42,6 +42,24 @@ namespace
                 child.setProperty ("value", 0.0, nullptr);
     }
 
+    // XML with an attribute given twice (a damaged project) gives a tree with the property twice:
+    // the parameter takes the first, the writer keeps the last, and the next save would no
+    // longer say what the instance plays. The first one is kept, as the parameter reads it.
+    juce::ValueTree withoutRepeatedProperties (const juce::ValueTree& tree)
+    {
+        juce::ValueTree clean (tree.getType());
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            if (! clean.hasProperty (name))
+                clean.setProperty (name, tree.getProperty (name), nullptr);
+        }
+
+        for (const auto& child : tree)
+            clean.appendChild (withoutRepeatedProperties (child), nullptr);
+        return clean;
+    }
+
     // A parameter the state does not mention at all keeps the value it has. Left alone, the
     // value-tree state would give it a child without a value, which it reads as the default.
     void keepUnmentionedParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
@@ -71,7 +89,7 @@ void TavornProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
-    auto state = juce::ValueTree::fromXml (*xml);
+    auto state = withoutRepeatedProperties (juce::ValueTree::fromXml (*xml));
     zeroNonFiniteValues (state);
     bringForward (state);
     keepUnmentionedParameters (state, parameters);

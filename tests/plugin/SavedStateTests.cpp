@@ -195,3 +195,17 @@ TEST (SavedState, ValuesThatAreNotNumbersAreSavedAsZero)
     EXPECT_EQ (valueOf (restored, "lift"), 0.0f);
     EXPECT_FLOAT_EQ (valueOf (restored, "mass"), 0.625f);
 }
+
+// Damaged XML can give a parameter's value twice; the instance plays the first, and so must the
+// state it saves.
+TEST (SavedState, AValueGivenTwiceLoadsAndSavesAsTheOneThatPlays)
+{
+    TavornProcessor processor;
+    load (processor, stateFromXml (R"(<TAVORN><PARAM id="mass" value="0.625" value="7.5"/></TAVORN>)"));
+    EXPECT_FLOAT_EQ (valueOf (processor, "mass"), 0.625f);
+
+    TavornProcessor restored;
+    load (restored, stateOf (processor));
+    EXPECT_FLOAT_EQ (valueOf (restored, "mass"), 0.625f);
+    EXPECT_EQ (stateOf (restored), stateOf (processor));
+}
