@@ -2,6 +2,7 @@
 // message thread; the value-tree state takes its own lock.
 
 #include "ParameterIds.h"
+#include "ReadableStateText.h"
 #include "TavornProcessor.h"
 
 #include <cmath>
@@ -60,6 +61,20 @@ namespace
         return clean;
     }
 
+    // The XML text inside the framework's container (a magic number, the text's length, the
+    // text), checked before the framework's reader sees it. Bytes that are no container pass:
+    // the reader refuses those itself.
+    bool containsReadableText (const void* data, int sizeInBytes)
+    {
+        constexpr juce::uint32 containerMagic = 0x21324356;
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != containerMagic)
+            return true;
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        const auto available = std::min (sizeInBytes - 8, std::max (length, 0));
+        return isReadableStateText ({ static_cast<const char*> (data) + 8, (size_t) available });
+    }
+
     // A parameter the state does not mention at all keeps the value it has. Left alone, the
     // value-tree state would give it a child without a value, which it reads as the default.
     void keepUnmentionedParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
@@ -85,6 +100,9 @@ void TavornProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void TavornProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! containsReadableText (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace vell;
 
@@ -208,4 +209,45 @@ TEST (SavedState, AValueGivenTwiceLoadsAndSavesAsTheOneThatPlays)
     load (restored, stateOf (processor));
     EXPECT_FLOAT_EQ (valueOf (restored, "mass"), 0.625f);
     EXPECT_EQ (stateOf (restored), stateOf (processor));
+}
+
+// The container around raw XML text, for damaged texts the framework's own parser must not see
+// while the test builds them.
+juce::MemoryBlock stateFromText (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size() + 1);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// Damaged states that would hang the framework's XML reader or run it out of stack are ignored
+// like any other unreadable state (the first was found by fuzzing: the load never returned).
+TEST (SavedState, DamagedXmlThatWouldHangOrExhaustTheReaderIsIgnored)
+{
+    TavornProcessor processor;
+    setDistinctValues (processor);
+    const auto before = stateOf (processor);
+
+    std::string deep = R"(<TAVORN><PARAM id="mass" value="1"/>)";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+
+    const std::string damaged[] = {
+        R"(<?xml version="1.0"?> <TAVORN><PARAM id="mass" value="1"/><?x?> text</TAVORN>)",
+        R"(<TAVORN><PARAM id="mass" value="1" <?xml version="1.0"?> value="0"/></TAVORN>)",
+        deep,
+    };
+    for (const auto& text : damaged)
+    {
+        load (processor, stateFromText (text));
+        EXPECT_EQ (stateOf (processor), before) << text.substr (0, 80);
+    }
+
+    // What the plug-in writes itself, and deeper children a later version might add, still load.
+    load (processor, stateFromText (R"(<?xml version="1.0" encoding="UTF-8"?> <!-- a <?note?> --> )"
+                                    R"(<TAVORN><PARAM id="mass" value="0.25" note="a > b"/><EXTRA><A><B/></A></EXTRA></TAVORN>)"));
+    EXPECT_FLOAT_EQ (valueOf (processor, "mass"), 0.25f);
 }
