@@ -223,8 +223,8 @@ juce::MemoryBlock stateFromText (const std::string& text)
     return out.getMemoryBlock();
 }
 
-// Damaged states that would hang the framework's XML reader or run it out of stack are ignored
-// like any other unreadable state (the first was found by fuzzing: the load never returned).
+// Damaged states that would make the framework's XML reader read past the text, hang or run out
+// of stack are ignored like any other unreadable state (the first two found by fuzzing).
 TEST (SavedState, DamagedXmlThatWouldHangOrExhaustTheReaderIsIgnored)
 {
     TavornProcessor processor;
@@ -236,8 +236,9 @@ TEST (SavedState, DamagedXmlThatWouldHangOrExhaustTheReaderIsIgnored)
         deep += "<a>";
 
     const std::string damaged[] = {
-        R"(<?xml version="1.0"?> <TAVORN><PARAM id="mass" value="1"/><?x?> text</TAVORN>)",
+        "<TAVORN><PARAM id=\"mass\" value=\"1\" note=\"\xed\xed\xed\xed\"/></TAVORN>\xed",
         R"(<TAVORN><PARAM id="mass" value="1" <?xml version="1.0"?> value="0"/></TAVORN>)",
+        R"(<?xml version="1.0"?> <TAVORN><PARAM id="mass" value="1"/><?x?> text</TAVORN>)",
         deep,
     };
     for (const auto& text : damaged)
@@ -248,6 +249,6 @@ TEST (SavedState, DamagedXmlThatWouldHangOrExhaustTheReaderIsIgnored)
 
     // What the plug-in writes itself, and deeper children a later version might add, still load.
     load (processor, stateFromText (R"(<?xml version="1.0" encoding="UTF-8"?> <!-- a <?note?> --> )"
-                                    R"(<TAVORN><PARAM id="mass" value="0.25" note="a > b"/><EXTRA><A><B/></A></EXTRA></TAVORN>)"));
+                                    R"(<TAVORN><PARAM id="mass" value="0.25" note="a > b, é € 𝄞"/><EXTRA><A><B/></A></EXTRA></TAVORN>)"));
     EXPECT_FLOAT_EQ (valueOf (processor, "mass"), 0.25f);
 }
