@@ -5,6 +5,7 @@
 #include "ReadableStateText.h"
 #include "TavornProcessor.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace vell
@@ -32,15 +33,36 @@ namespace
                 appendParameter (state, id, 0.0);
     }
 
-    // A value that reads as NaN or infinity (a hand-edited or damaged project, or one a broken
-    // host automated in) would pass through the parameter unlimited and reach the host and the
-    // display as is; like every other non-finite value entering the plug-in, it becomes 0, both
-    // when a state is loaded and when one is written.
-    void zeroNonFiniteValues (juce::ValueTree& state)
+    // A parameter value as a number. Text from a loaded state is read here rather than by the
+    // framework, whose reader overflows an int on an exponent like "1e39500000238418579" in damaged
+    // text; it is read the same way otherwise: the leading number, 0 when there is none.
+    // A value that is NaN or infinite, or too large for a double (a hand-edited or damaged
+    // project, or one a broken host automated in), would pass through the parameter unlimited
+    // and reach the host and the display as is; like every other non-finite value entering the
+    // plug-in, it becomes 0.
+    double finiteNumberIn (const juce::var& value)
+    {
+        double number = 0.0;
+        if (value.isString())
+        {
+            const auto text = value.toString().trimStart().toStdString();
+            const auto start = text.data() + (text.starts_with ('+') ? 1 : 0);
+            if (std::from_chars (start, text.data() + text.size(), number).ec != std::errc())
+                number = 0.0;
+        }
+        else
+        {
+            number = (double) value;
+        }
+        return std::isfinite (number) ? number : 0.0;
+    }
+
+    // Both when a state is loaded and when one is written.
+    void useFiniteNumbers (juce::ValueTree& state)
     {
         for (auto child : state)
-            if (child.hasProperty ("value") && ! std::isfinite ((double) child.getProperty ("value")))
-                child.setProperty ("value", 0.0, nullptr);
+            if (child.hasProperty ("value"))
+                child.setProperty ("value", finiteNumberIn (child.getProperty ("value")), nullptr);
     }
 
     // XML with an attribute given twice (a damaged project) gives a tree with the property twice:
@@ -93,7 +115,7 @@ namespace
 void TavornProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto state = parameters.copyState();
-    zeroNonFiniteValues (state);
+    useFiniteNumbers (state);
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }
@@ -108,7 +130,7 @@ void TavornProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto state = withoutRepeatedProperties (juce::ValueTree::fromXml (*xml));
-    zeroNonFiniteValues (state);
+    useFiniteNumbers (state);
     bringForward (state);
     keepUnmentionedParameters (state, parameters);
     parameters.replaceState (state);

@@ -172,6 +172,18 @@ TEST (SavedState, ValuesThatAreNotNumbersLoadAsZero)
     for (const char* id : allIds)
         EXPECT_EQ (valueOf (processor, id), 0.0f) << id;
     EXPECT_EQ (processor.parameters.getParameter ("massTone")->getCurrentValueAsText(), "Center");
+
+    // Numbers are read as the leading number of the text; one too large to read counts as
+    // non-finite (found by fuzzing: the framework's own reader overflows on its exponent).
+    load (processor, stateFromXml (R"(<TAVORN><PARAM id="mass" value=" +0.5"/><PARAM id="lift" value=".25 dB"/>)"
+                                   R"(<PARAM id="massTone" value="-0.31e39500000238418579"/><PARAM id="massDrive" value="abc"/>)"
+                                   R"(<PARAM id="liftProfile" value="2.0"/><PARAM id="liftBloom" value="1e-400"/></TAVORN>)"));
+    EXPECT_FLOAT_EQ (valueOf (processor, "mass"), 0.5f);
+    EXPECT_FLOAT_EQ (valueOf (processor, "lift"), 0.25f);
+    EXPECT_EQ (valueOf (processor, "massTone"), 0.0f);
+    EXPECT_EQ (valueOf (processor, "massDrive"), 0.0f);
+    EXPECT_EQ (valueOf (processor, "liftProfile"), 2.0f);
+    EXPECT_EQ (valueOf (processor, "liftBloom"), 0.0f);
 }
 
 // A broken host can automate NaN into a parameter; the state written afterwards holds 0 there.
