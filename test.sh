@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite (editor tests on a virtual display).
+# Builds everything and runs the whole test suite (editor tests on a virtual display), then the
+# hardening stage: sanitizer builds, a short fuzzing run and the ThreadSanitizer thread test.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,3 +10,5 @@ cmake --build build --parallel "$(nproc)"
 
 xvfb-run -a -s "-screen 0 1600x1000x24" \
     ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 900
+
+xvfb-run -a -s "-screen 0 1600x1000x24" tools/ci/hardening.sh

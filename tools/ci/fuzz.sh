@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Bounded fuzzing of the saved state and of the renderer's command line, with the libFuzzer
+# programs of the AddressSanitizer build (build-asan/, made by tools/ci/sanitizer-build.sh).
+#
+#   tools/ci/fuzz.sh [SECONDS_PER_TARGET]      default 60; CI runs a short one
+#
+# Each target starts from the committed corpus and the inputs that once broke it, working on a
+# scratch copy in build-asan/fuzz/<target>/, so the repository never changes under it. A crash,
+# a sanitizer report or a broken invariant stops the run and leaves the input in
+# build-asan/fuzz/<target>/crashes/; add it to tests/fuzz/regressions/<target>/ (the test suite
+# replays that folder), plus a unit test where the fault has a natural home, and fix the fault.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+seconds="${1:-60}"
+
+for target in state render-options; do
+    program="build-asan/tests/fuzz/tavorn_fuzz_${target//-/_}"
+    work="build-asan/fuzz/$target"
+    rm -rf "$work"
+    mkdir -p "$work/corpus" "$work/crashes"
+    cp tests/fuzz/corpus/"$target"/* "$work/corpus/"
+
+    echo "fuzzing $target for $seconds s"
+    "$program" "$work/corpus" "tests/fuzz/regressions/$target" \
+        -dict="tests/fuzz/$target.dict" \
+        -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=3072 \
+        -artifact_prefix="$work/crashes/" -print_final_stats=1 2>&1 \
+        | grep -vE '^#[0-9]+\s+(NEW|REDUCE|pulse)|^\s+NEW_FUNC|# Uses: [0-9]+$' # the start, the end and any finding
+done
