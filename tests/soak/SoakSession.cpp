@@ -4,6 +4,7 @@
 #include "RealTimeAudit.h"
 #include "plugin/TavornProcessor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -208,6 +209,8 @@ SoakReport runSoak (const SoakSettings& settings)
     const auto samplesPerMinute = (std::int64_t) (60.0 * settings.sampleRate);
     double minuteMicroseconds = 0.0;
     std::int64_t minuteBlocks = 0;
+    std::vector<double> blockMicroseconds;
+    blockMicroseconds.reserve ((size_t) (totalSamples / settings.blockSize + 1));
 
     for (std::int64_t done = 0; done < totalSamples; done += settings.blockSize)
     {
@@ -231,6 +234,7 @@ SoakReport runSoak (const SoakSettings& settings)
         report.madeNonFinite += check.madeNonFinite;
         report.peak = std::max (report.peak, check.peak);
         report.maximumMicrosecondsPerBlock = std::max (report.maximumMicrosecondsPerBlock, microseconds);
+        blockMicroseconds.push_back (microseconds);
         ++report.blocks;
 
         minuteMicroseconds += microseconds;
@@ -241,6 +245,13 @@ SoakReport runSoak (const SoakSettings& settings)
             minuteMicroseconds = 0.0;
             minuteBlocks = 0;
         }
+    }
+
+    if (! blockMicroseconds.empty())
+    {
+        const auto rank = blockMicroseconds.begin() + (std::ptrdiff_t) ((double) (blockMicroseconds.size() - 1) * 0.999);
+        std::nth_element (blockMicroseconds.begin(), rank, blockMicroseconds.end());
+        report.percentile999MicrosecondsPerBlock = *rank;
     }
 
     // The automation stops where it is and the input goes silent.

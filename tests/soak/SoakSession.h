@@ -40,6 +40,7 @@ struct SoakReport
     // Mean processing time of a block, one figure per minute of audio (the last may be partial).
     std::vector<double> microsecondsPerBlockByMinute;
     double maximumMicrosecondsPerBlock = 0.0;
+    double percentile999MicrosecondsPerBlock = 0.0; // the slowest block alone is often the scheduler's
 };
 
 // Runs a TavornProcessor for the given stretch of audio at one rate and channel count, with

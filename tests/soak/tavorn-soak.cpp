@@ -54,8 +54,9 @@ void print (const vell::soak::SoakSettings& settings, const vell::soak::SoakRepo
                  report.audited ? "" : " (not audited)");
     std::printf ("    subnormal outputs %lld; below -120 dBFS %.2f s after the automation stopped, %g after a minute\n",
                  (long long) report.subnormalOutputs, report.secondsToQuiet, (double) report.residualAfterDecay);
-    std::printf ("    CPU per %d-sample block: first minute %.2f us, last minute %.2f us, slowest block %.1f us\n",
-                 settings.blockSize, minutes.front(), minutes.back(), report.maximumMicrosecondsPerBlock);
+    std::printf ("    CPU per %d-sample block: first minute %.2f us, last minute %.2f us; 99.9%% of blocks within %.1f us, slowest %.1f us\n",
+                 settings.blockSize, minutes.front(), minutes.back(), report.percentile999MicrosecondsPerBlock,
+                 report.maximumMicrosecondsPerBlock);
     std::printf ("    by minute (us):");
     for (const auto m : minutes)
         std::printf (" %.2f", m);
