@@ -21,8 +21,15 @@ for target in state render-options; do
     mkdir -p "$work/corpus" "$work/crashes"
     cp tests/fuzz/corpus/"$target"/* "$work/corpus/"
 
+    # Git keeps no empty folders: a target that never broke has no regressions folder, and
+    # libFuzzer refuses to start when one of its input folders is missing.
+    inputs=("$work/corpus")
+    if [[ -d "tests/fuzz/regressions/$target" ]]; then
+        inputs+=("tests/fuzz/regressions/$target")
+    fi
+
     echo "fuzzing $target for $seconds s"
-    "$program" "$work/corpus" "tests/fuzz/regressions/$target" \
+    "$program" "${inputs[@]}" \
         -dict="tests/fuzz/$target.dict" \
         -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=3072 \
         -artifact_prefix="$work/crashes/" -print_final_stats=1 2>&1 \
