@@ -19,7 +19,7 @@ endif()
 # Hosts store this URI in their sessions: it never changes.
 set(TAVORN_LV2_URI "https://selwrin.example/plugins/vellurant-tavorn")
 
-option(TAVORN_HOSTING "Compile JUCE's VST3 hosting into the library, for the host-level tests" ON)
+option(TAVORN_HOSTING "Compile JUCE's VST3 and LV2 hosting into the library, for the host-level tests" ON)
 
 juce_add_plugin(tavorn
     PRODUCT_NAME "Vellurant TAVORN"
@@ -51,6 +51,7 @@ target_compile_definitions(tavorn
         JUCE_USE_FLAC=$<BOOL:${TAVORN_AUDIO_FILE_CODECS}>
         JUCE_USE_OGGVORBIS=$<BOOL:${TAVORN_AUDIO_FILE_CODECS}>
         JUCE_PLUGINHOST_VST3=$<BOOL:${TAVORN_HOSTING}>
+        JUCE_PLUGINHOST_LV2=$<AND:$<BOOL:${TAVORN_HOSTING}>,$<PLATFORM_ID:Linux>>
         JUCE_MODAL_LOOPS_PERMITTED=1
         # Debian's JUCE falls back to the display name when the shared code does not see the
         # URI, which would not match the bundle's manifest.

@@ -37,15 +37,15 @@ std::unique_ptr<juce::AudioPluginInstance> Vst3Host::open (double sampleRate, in
         return nullptr;
 
     // The module is loaded now, perhaps at another address than for the last instance.
-    const auto blockCode = processorBlockCode();
+    const auto blockCode = processorBlockCode (TAVORN_VST3_BINARY);
     RealTimeAudit::watchCode (blockCode.data(), (int) blockCode.size());
     watchingProcessor = ! blockCode.empty();
     return instance;
 }
 
-std::vector<RealTimeAudit::CodeRange> processorBlockCode()
+std::vector<RealTimeAudit::CodeRange> processorBlockCode (const char* moduleBinary)
 {
-    return functionsIn (TAVORN_VST3_BINARY, { "_ZN4vell15TavornProcessor12processBlockE",
+    return functionsIn (moduleBinary, { "_ZN4vell15TavornProcessor12processBlockE",
                                               "_ZN4vell15TavornProcessor20processBlockBypassedE" });
 }
 
