@@ -1,6 +1,7 @@
 #include "AudioEngine.h"
 
 #include "FiniteValue.h"
+#include "UsableSampleRate.h"
 
 #include <cmath>
 
@@ -49,9 +50,7 @@ namespace
 
 void AudioEngine::prepare (double sampleRate, int /*maximumBlockSize*/, int newNumChannels)
 {
-    // A host never sends these; falling back keeps every coefficient finite if one does.
-    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
-        sampleRate = 44100.0;
+    sampleRate = usableSampleRate (sampleRate);
 
     numChannels = std::clamp (newNumChannels, 1, 2);
     rates = FilterRates::forSampleRate (sampleRate);

@@ -4,6 +4,7 @@
 #include "ParameterIds.h"
 #include "Parameters.h"
 #include "editor/TavornEditor.h"
+#include "engine/UsableSampleRate.h"
 
 #include <cfloat>
 #include <cmath>
@@ -83,7 +84,7 @@ bool TavornProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 
 void TavornProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    samplePeriod = 1.0 / sampleRate;
+    samplePeriod = 1.0 / usableSampleRate (sampleRate);
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels());
     engine.reset();
     bypassResetDone = false;

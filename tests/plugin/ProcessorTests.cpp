@@ -153,6 +153,28 @@ TEST (Processor, NonFiniteInputNeverFreezesAMeter)
     EXPECT_LT (read (meters.inputPeak), 1.0e-3f);
 }
 
+// A rate that is not a positive number (a broken host) is played as the common 44.1 kHz: the
+// meters keep their ballistics instead of turning NaN or growing without end.
+TEST (Processor, UnusableSampleRateKeepsTheMetersFinite)
+{
+    for (const double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (rate);
+        TavornProcessor processor;
+        setParameter (processor, "mass", 1.0f);
+        setParameter (processor, "lift", 1.0f);
+        processor.prepareToPlay (rate, 441);
+        processBlocks (processor, 2, 441, 1, 1.0f);
+
+        // 25 blocks of 441 samples are 0.25 s at the fallback rate: the peak release e^-2.
+        processBlocks (processor, 2, 441, 25, 0.0f);
+        const auto& meters = processor.getMeters();
+        EXPECT_NEAR (read (meters.inputPeak), std::exp (-2.0f), 1.0e-4f);
+        for (auto* value : { &meters.outputPeak, &meters.gainReductionDb, &meters.liftHighPassHz, &meters.ambienceLevel })
+            EXPECT_TRUE (std::isfinite (read (*value)));
+    }
+}
+
 TEST (Processor, FreshInstancePassesSilenceAndQuietAudioAtRest)
 {
     // Both macros at 0: the engine leaves the block exactly as it came.

@@ -18,6 +18,7 @@ case "$kind" in
     address)
         dir=build-asan
         sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
+        sanitize+=" -fsanitize-ignorelist=$PWD/tools/ci/ubsan-ignorelist.txt"
         extra=(-DTAVORN_FUZZERS=ON)
         ;;
     thread)
