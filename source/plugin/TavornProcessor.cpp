@@ -84,8 +84,9 @@ bool TavornProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 
 void TavornProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    samplePeriod = 1.0 / usableSampleRate (sampleRate);
-    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels());
+    const double rate = usableSampleRate (sampleRate);
+    samplePeriod = 1.0 / rate;
+    engine.prepare (rate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels());
     engine.reset();
     bypassResetDone = false;
     meters.clear();

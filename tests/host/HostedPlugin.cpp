@@ -4,6 +4,7 @@
 #include "RealTimeAudit.h"
 
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -46,7 +47,7 @@ std::unique_ptr<juce::AudioPluginInstance> Vst3Host::open (double sampleRate, in
 std::vector<RealTimeAudit::CodeRange> processorBlockCode (const char* moduleBinary)
 {
     return functionsIn (moduleBinary, { "_ZN4vell15TavornProcessor12processBlockE",
-                                              "_ZN4vell15TavornProcessor20processBlockBypassedE" });
+                                        "_ZN4vell15TavornProcessor20processBlockBypassedE" });
 }
 
 bool useChannels (juce::AudioPluginInstance& instance, int numChannels, double sampleRate, int maximumBlockSize)
@@ -77,12 +78,14 @@ HostedParameters::HostedParameters (juce::AudioPluginInstance& instance)
     bypass = instance.getBypassParameter();
 }
 
+bool HostedParameters::hasEveryPluginParameter() const noexcept
+{
+    return std::all_of (plugin.begin(), plugin.end(), [] (auto* parameter) { return parameter != nullptr; });
+}
+
 bool HostedParameters::complete() const noexcept
 {
-    for (auto* parameter : plugin)
-        if (parameter == nullptr)
-            return false;
-    return bypass != nullptr;
+    return hasEveryPluginParameter() && bypass != nullptr;
 }
 
 juce::AudioProcessorParameter& HostedParameters::named (const char* name) const

@@ -56,7 +56,8 @@ struct HostedParameters
 
     explicit HostedParameters (juce::AudioPluginInstance& instance);
 
-    bool complete() const noexcept;
+    bool hasEveryPluginParameter() const noexcept;
+    bool complete() const noexcept; // and the VST3 wrapper's Bypass
     juce::AudioProcessorParameter& named (const char* name) const;
 
     std::array<juce::AudioProcessorParameter*, numPluginParameters> plugin {};

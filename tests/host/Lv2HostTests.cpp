@@ -2,6 +2,7 @@
 // (lilv underneath), opened from its URI, automated on every block at several rates and block
 // sizes, and its state carried into a second instance through the LV2 state interface.
 #include "HostTestMaterial.h"
+#include "HostedBlockRunner.h"
 #include "HostedPlugin.h"
 #include "RealTimeAudit.h"
 
@@ -57,11 +58,6 @@ protected:
     bool watchingProcessor = false;
 };
 
-bool hasEveryPluginParameter (const HostedParameters& parameters)
-{
-    return std::all_of (parameters.plugin.begin(), parameters.plugin.end(), [] (auto* p) { return p != nullptr; });
-}
-
 TEST_F (Lv2Host, TheManifestDescribesTheEffectWithItsParameters)
 {
     EXPECT_EQ (description.name, "Vellurant TAVORN");
@@ -74,7 +70,7 @@ TEST_F (Lv2Host, TheManifestDescribesTheEffectWithItsParameters)
     ASSERT_NE (instance, nullptr);
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
-    EXPECT_TRUE (hasEveryPluginParameter (HostedParameters (*instance)));
+    EXPECT_TRUE (HostedParameters (*instance).hasEveryPluginParameter());
 }
 
 // Every parameter moves on every block over noise, silence, clicks and garbage, at rates and
@@ -95,46 +91,26 @@ TEST_F (Lv2Host, AutomationOnEveryBlockAtSeveralRatesStaysFiniteAndBounded)
         auto instance = open (sampleRate, maximumBlockSize);
         ASSERT_NE (instance, nullptr);
         HostedParameters parameters (*instance);
-        ASSERT_TRUE (hasEveryPluginParameter (parameters));
+        ASSERT_TRUE (parameters.hasEveryPluginParameter());
 
-        juce::AudioBuffer<float> buffer (2, maximumBlockSize), input (2, maximumBlockSize);
-        juce::MidiBuffer midi;
-        float peak = 0.0f;
-        int madeNonFinite = 0;
-        std::int64_t allocations = 0, locks = 0;
-
+        BlockRunner runner (*instance, 2, maximumBlockSize);
         const auto total = (int) (2.0 * sampleRate);
         for (int done = 0, block = 0; done < total; ++block)
         {
             const int n = block % 3 == 0 ? maximumBlockSize : 1 + random.nextInt (maximumBlockSize);
-            for (auto* parameter : parameters.plugin)
-                parameter->setValue (randomAutomationValue (random, *parameter));
-
-            input.setSize (2, n, false, false, true);
-            buffer.setSize (2, n, false, false, true);
-            fillBlock (input, allMaterials[random.nextInt (4)], random);
-            buffer.makeCopyOf (input, true);
-            {
-                const RealTimeAudit audit;
-                instance->processBlock (buffer, midi);
-                allocations += audit.watchedAllocations();
-                locks += audit.watchedLocks();
-            }
-
-            const auto check = checkBlock (buffer, input, 2);
-            peak = std::max (peak, check.peak);
-            madeNonFinite += check.madeNonFinite;
+            automateEverything (parameters, random);
+            runner.run (allMaterials[random.nextInt (4)], n, random);
             done += n;
         }
 
-        EXPECT_EQ (madeNonFinite, 0);
-        EXPECT_LE (peak, outputBound);
-        EXPECT_GT (peak, 0.0f);
+        EXPECT_EQ (runner.madeNonFinite, 0);
+        EXPECT_LE (runner.peak, outputBound);
+        EXPECT_GT (runner.peak, 0.0f);
         if (RealTimeAudit::available())
         {
             EXPECT_TRUE (watchingProcessor);
-            EXPECT_EQ (allocations, 0);
-            EXPECT_EQ (locks, 0);
+            EXPECT_EQ (runner.allocations, 0);
+            EXPECT_EQ (runner.locks, 0);
         }
     }
 }
@@ -147,7 +123,7 @@ TEST_F (Lv2Host, StateMovesIntoAFreshInstance)
     auto source = open (48000.0, blockSize);
     ASSERT_NE (source, nullptr);
     HostedParameters sourceParameters (*source);
-    ASSERT_TRUE (hasEveryPluginParameter (sourceParameters));
+    ASSERT_TRUE (sourceParameters.hasEveryPluginParameter());
 
     juce::Random random (5);
     juce::AudioBuffer<float> scratch (2, blockSize);
@@ -156,8 +132,7 @@ TEST_F (Lv2Host, StateMovesIntoAFreshInstance)
     for (int round = 0; round < 6; ++round)
     {
         SCOPED_TRACE ("round " + juce::String (round));
-        for (auto* parameter : sourceParameters.plugin)
-            parameter->setValue (randomAutomationValue (random, *parameter));
+        automateEverything (sourceParameters, random);
         fillBlock (scratch, Material::noise, random);
         source->processBlock (scratch, midi); // the wrapper hands parameter changes over while processing
 
