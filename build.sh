@@ -9,6 +9,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$(nproc)"
 
 tools/render-demo.sh build out
+build/tools/make-window-picture out/window.png # the picture in the README: docs/images/window.png
 
 artefacts="$(pwd)/build/tavorn_artefacts/Release"
 echo
