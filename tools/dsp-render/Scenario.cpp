@@ -3,6 +3,7 @@
 #include "SynthesisedInput.h"
 #include "engine/AudioEngine.h"
 #include "plugin/LiftMode.h"
+#include "render/AutomationCurve.h"
 
 #include <algorithm>
 #include <array>
@@ -48,23 +49,8 @@ private:
     std::array<float*, 2> pointers {};
 };
 
-// Straight lines between (seconds, value) points, held flat beyond both ends.
-float along (std::initializer_list<std::pair<double, float>> points, double t)
-{
-    auto previous = *points.begin();
-    for (const auto& point : points)
-    {
-        if (t < point.first)
-        {
-            if (point.first <= previous.first)
-                return point.second;
-            const double position = (t - previous.first) / (point.first - previous.first);
-            return (float) ((double) previous.second + position * ((double) point.second - (double) previous.second));
-        }
-        previous = point;
-    }
-    return previous.second;
-}
+// The renderer's automation: straight lines between (seconds, value) points, held beyond the ends.
+using Curve = render::AutomationCurve;
 
 std::string number (float value)
 {
@@ -128,9 +114,9 @@ void addCrossFadeScenarios (std::vector<Scenario>& scenarios)
                               } });
 
     // Changes every 20 ms, each interrupting the fade before it, with Lift gliding.
-    scenarios.push_back ({ "crossfade-flicks-mass1", 48000.0, 2, 2.0, [] (double t) {
+    scenarios.push_back ({ "crossfade-flicks-mass1", 48000.0, 2, 2.0, [lift = Curve ({ { 0.0, 0.3f }, { 2.0, 1.0f } })] (double t) {
                               const auto step = (std::uint32_t) (t / 0.02);
-                              return Controls { 1.0f, along ({ { 0.0, 0.3f }, { 2.0, 1.0f } }, t), 0.4f, 6.0f,
+                              return Controls { 1.0f, lift.valueAt (t), 0.4f, 6.0f,
                                                 (int) ((step * 7u + step / 5u) % 6u), step % 50u >= 25u };
                           } });
 
@@ -147,16 +133,17 @@ void addRampScenarios (std::vector<Scenario>& scenarios)
     for (const double rate : { 48000.0, 44100.0 })
         for (const int channels : { 2, 1 })
             scenarios.push_back ({ "ramps-mass-lift-" + std::string (rate == 48000.0 ? "48k" : "44k") + (channels == 2 ? "-stereo" : "-mono"),
-                                   rate, channels, 4.0, [] (double t) {
-                                       return Controls { along ({ { 0.0, 0.0f }, { 1.5, 1.0f }, { 3.0, 0.0f } }, t),
-                                                         along ({ { 0.5, 0.0f }, { 2.0, 1.0f }, { 2.5, 1.0f }, { 3.2, 0.0f } }, t),
-                                                         0.0f, 0.0f, spiralMode, false };
+                                   rate, channels, 4.0,
+                                   [mass = Curve ({ { 0.0, 0.0f }, { 1.5, 1.0f }, { 3.0, 0.0f } }),
+                                    lift = Curve ({ { 0.5, 0.0f }, { 2.0, 1.0f }, { 2.5, 1.0f }, { 3.2, 0.0f } })] (double t) {
+                                       return Controls { mass.valueAt (t), lift.valueAt (t), 0.0f, 0.0f, spiralMode, false };
                                    } });
 
     // Tone and Drive sweep across their whole ranges while the voicing flips.
-    scenarios.push_back ({ "ramps-tone-drive-voicing", 48000.0, 2, 3.0, [] (double t) {
-                              return Controls { 0.8f, 0.5f, along ({ { 0.0, -1.0f }, { 3.0, 1.0f } }, t),
-                                                along ({ { 0.0, 18.0f }, { 1.5, -18.0f }, { 3.0, 18.0f } }, t), airMode,
+    scenarios.push_back ({ "ramps-tone-drive-voicing", 48000.0, 2, 3.0,
+                           [tone = Curve ({ { 0.0, -1.0f }, { 3.0, 1.0f } }),
+                            drive = Curve ({ { 0.0, 18.0f }, { 1.5, -18.0f }, { 3.0, 18.0f } })] (double t) {
+                              return Controls { 0.8f, 0.5f, tone.valueAt (t), drive.valueAt (t), airMode,
                                                 (int) (t / 0.4) % 2 == 1 };
                           } });
 
