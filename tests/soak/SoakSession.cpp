@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <time.h>
 
 namespace vell::soak
 {
@@ -179,6 +180,54 @@ private:
     double flickEnd = 0.0;
 };
 
+// CPU time this thread has used, in microseconds. Often a real system call rather than a vDSO
+// read, so it is never taken inside an audited block.
+double threadCpuMicroseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1.0e6 + (double) now.tv_nsec * 1.0e-3;
+}
+
+// Block times as they come, summarised per minute of audio and over the whole run.
+class BlockTimeLog
+{
+public:
+    explicit BlockTimeLog (std::size_t expectedBlocks) { all.reserve (expectedBlocks); }
+
+    void add (double microseconds)
+    {
+        all.push_back (microseconds);
+        times.slowest = std::max (times.slowest, microseconds);
+        minuteSum += microseconds;
+        ++minuteBlocks;
+    }
+
+    void endMinute()
+    {
+        times.meanByMinute.push_back (minuteSum / (double) std::max<std::int64_t> (1, minuteBlocks));
+        minuteSum = 0.0;
+        minuteBlocks = 0;
+    }
+
+    SoakReport::BlockTimes summary()
+    {
+        if (! all.empty())
+        {
+            const auto rank = all.begin() + (std::ptrdiff_t) ((double) (all.size() - 1) * 0.999);
+            std::nth_element (all.begin(), rank, all.end());
+            times.percentile999 = *rank;
+        }
+        return times;
+    }
+
+private:
+    std::vector<double> all;
+    SoakReport::BlockTimes times;
+    double minuteSum = 0.0;
+    std::int64_t minuteBlocks = 0;
+};
+
 void useLayout (TavornProcessor& processor, int numChannels)
 {
     const auto set = juce::AudioChannelSet::canonicalChannelSet (numChannels);
@@ -207,10 +256,8 @@ SoakReport runSoak (const SoakSettings& settings)
 
     const auto totalSamples = (std::int64_t) (settings.minutes * 60.0 * settings.sampleRate);
     const auto samplesPerMinute = (std::int64_t) (60.0 * settings.sampleRate);
-    double minuteMicroseconds = 0.0;
-    std::int64_t minuteBlocks = 0;
-    std::vector<double> blockMicroseconds;
-    blockMicroseconds.reserve ((size_t) (totalSamples / settings.blockSize + 1));
+    const auto expectedBlocks = (std::size_t) (totalSamples / settings.blockSize + 1);
+    BlockTimeLog cpuTimes (expectedBlocks), wallTimes (expectedBlocks);
 
     for (std::int64_t done = 0; done < totalSamples; done += settings.blockSize)
     {
@@ -218,14 +265,19 @@ SoakReport runSoak (const SoakSettings& settings)
         material.fill (input);
         buffer.makeCopyOf (input, true);
 
-        const auto started = std::chrono::steady_clock::now();
+        // The wall clock (a vDSO read) sits inside the thread clock, so the wall time does not
+        // carry the thread clock's own cost; both stay outside the audited call.
+        const double cpuStarted = threadCpuMicroseconds();
+        const auto wallStarted = std::chrono::steady_clock::now();
         {
             const RealTimeAudit audit;
             processor.processBlock (buffer, midi);
             report.allocations += audit.allocations();
             report.locks += audit.locks();
         }
-        const auto microseconds = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - started).count();
+        const auto wallEnded = std::chrono::steady_clock::now();
+        cpuTimes.add (threadCpuMicroseconds() - cpuStarted);
+        wallTimes.add (std::chrono::duration<double, std::micro> (wallEnded - wallStarted).count());
 
         const auto check = testing::checkBlock (buffer, input, settings.numChannels);
         for (int ch = 0; ch < settings.numChannels; ++ch)
@@ -233,26 +285,16 @@ SoakReport runSoak (const SoakSettings& settings)
                 report.subnormalOutputs += std::fpclassify (buffer.getSample (ch, i)) == FP_SUBNORMAL ? 1 : 0;
         report.madeNonFinite += check.madeNonFinite;
         report.peak = std::max (report.peak, check.peak);
-        report.maximumMicrosecondsPerBlock = std::max (report.maximumMicrosecondsPerBlock, microseconds);
-        blockMicroseconds.push_back (microseconds);
         ++report.blocks;
 
-        minuteMicroseconds += microseconds;
-        ++minuteBlocks;
         if ((done + settings.blockSize) / samplesPerMinute != done / samplesPerMinute || done + settings.blockSize >= totalSamples)
         {
-            report.microsecondsPerBlockByMinute.push_back (minuteMicroseconds / (double) minuteBlocks);
-            minuteMicroseconds = 0.0;
-            minuteBlocks = 0;
+            cpuTimes.endMinute();
+            wallTimes.endMinute();
         }
     }
-
-    if (! blockMicroseconds.empty())
-    {
-        const auto rank = blockMicroseconds.begin() + (std::ptrdiff_t) ((double) (blockMicroseconds.size() - 1) * 0.999);
-        std::nth_element (blockMicroseconds.begin(), rank, blockMicroseconds.end());
-        report.percentile999MicrosecondsPerBlock = *rank;
-    }
+    report.cpuTime = cpuTimes.summary();
+    report.wallTime = wallTimes.summary();
 
     // The automation stops where it is and the input goes silent.
     constexpr float quietLevel = 1.0e-6f;    // -120 dBFS

@@ -37,10 +37,16 @@ struct SoakReport
     float residualAfterDecay = 0.0f; // largest magnitude in the last second of a minute's decay
     double secondsToQuiet = 0.0;     // until the output stays below -120 dBFS
 
-    // Mean processing time of a block, one figure per minute of audio (the last may be partial).
-    std::vector<double> microsecondsPerBlockByMinute;
-    double maximumMicrosecondsPerBlock = 0.0;
-    double percentile999MicrosecondsPerBlock = 0.0; // the slowest block alone is often the scheduler's
+    // Time per processBlock call in microseconds, measured two ways: the audio thread's CPU
+    // time (what the plug-in costs) and wall time (that plus whatever else the machine ran
+    // meanwhile, which on a busy machine dominates the slow blocks).
+    struct BlockTimes
+    {
+        std::vector<double> meanByMinute; // one figure per minute of audio (the last may be partial)
+        double percentile999 = 0.0;
+        double slowest = 0.0; // the slowest block alone is often the scheduler's
+    };
+    BlockTimes cpuTime, wallTime;
 };
 
 // Runs a TavornProcessor for the given stretch of audio at one rate and channel count, with

@@ -1,8 +1,8 @@
 // tavorn-soak: long runs of the processor under random automation, at 44.1 kHz and 96 kHz, mono
 // and stereo. Prints the figures of each run and fails if a sample went non-finite, the output
 // went past its bound or subnormal, the audio path allocated or locked, or the sound did not die
-// away once the automation stopped. CPU
-// time per block is printed minute by minute for reading, never judged.
+// away once the automation stopped. The time per block, as the audio thread's CPU time and as
+// wall time, is printed minute by minute for reading, never judged.
 //
 //   tavorn-soak [--minutes M] [--block N] [--seed S]     (default: 10 minutes per run)
 
@@ -47,20 +47,19 @@ bool parse (int argc, char* argv[], Arguments& arguments)
 
 void print (const vell::soak::SoakSettings& settings, const vell::soak::SoakReport& report)
 {
-    const auto& minutes = report.microsecondsPerBlockByMinute;
     std::printf ("%6.0f Hz %-6s %6.2f min  blocks %lld  peak %.4f  made non-finite %lld  allocations %lld  locks %lld%s\n",
                  settings.sampleRate, settings.numChannels == 2 ? "stereo" : "mono", settings.minutes, (long long) report.blocks,
                  (double) report.peak, (long long) report.madeNonFinite, (long long) report.allocations, (long long) report.locks,
                  report.audited ? "" : " (not audited)");
     std::printf ("    subnormal outputs %lld; below -120 dBFS %.2f s after the automation stopped, %g after a minute\n",
                  (long long) report.subnormalOutputs, report.secondsToQuiet, (double) report.residualAfterDecay);
-    std::printf ("    CPU per %d-sample block: first minute %.2f us, last minute %.2f us; 99.9%% of blocks within %.1f us, slowest %.1f us\n",
-                 settings.blockSize, minutes.front(), minutes.back(), report.percentile999MicrosecondsPerBlock,
-                 report.maximumMicrosecondsPerBlock);
-    std::printf ("    by minute (us):");
-    for (const auto m : minutes)
-        std::printf (" %.2f", m);
-    std::printf ("\n");
+    const auto& cpu = report.cpuTime;
+    const auto& wall = report.wallTime;
+    std::printf ("    per %d-sample block (us)    CPU time   wall time\n", settings.blockSize);
+    for (size_t minute = 0; minute < cpu.meanByMinute.size(); ++minute)
+        std::printf ("      minute %-3zu mean        %9.2f   %9.2f\n", minute + 1, cpu.meanByMinute[minute], wall.meanByMinute[minute]);
+    std::printf ("      99.9th percentile     %9.1f   %9.1f\n", cpu.percentile999, wall.percentile999);
+    std::printf ("      slowest               %9.1f   %9.1f\n", cpu.slowest, wall.slowest);
 }
 } // namespace
 

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the 64-bit ARM cross build and its qemu check need, skipping what
+# is already there. GoogleTest comes as source (googletest) and is built for ARM by the check.
+set -euo pipefail
+
+packages=(
+    build-essential cmake make
+    g++-aarch64-linux-gnu qemu-user-static
+    googletest
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+root=()
+[ "$(id -u)" -eq 0 ] || root=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+{ "${root[@]}" apt-get update -qq && "${root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
+    || { echo "error: could not install the Debian packages ${missing[*]}" >&2; exit 1; }
