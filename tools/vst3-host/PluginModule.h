@@ -7,10 +7,12 @@
 namespace vell::host
 {
 
-// A VST3 bundle loaded the way a Windows host loads it: the DLL inside
-// <bundle>/Contents/x86_64-win/, its three entry points, InitDll, then the class factory.
-// Unloading calls ExitDll and frees the library. Throws std::runtime_error when the module
-// cannot be loaded at all.
+// A VST3 bundle loaded the way a host on this platform loads it. Windows: the DLL inside
+// <bundle>/Contents/x86_64-win/ with LoadLibrary, its entry points InitDll and ExitDll. Linux:
+// the shared object inside <bundle>/Contents/x86_64-linux/ with dlopen, its entry points
+// ModuleEntry (given the library's handle) and ModuleExit. The entry call comes first, then
+// the class factory; unloading calls the exit function and frees the library. Throws
+// std::runtime_error when the module cannot be loaded at all.
 class PluginModule
 {
 public:
@@ -24,20 +26,23 @@ public:
 
     Steinberg::IPluginFactory& factory() const noexcept { return *pluginFactory; }
 
-    bool exportsAll() const noexcept { return hasGetPluginFactory && hasInitDll && hasExitDll; }
-    bool initDllSucceeded() const noexcept { return initDllResult; }
+    // The platform's names for the module's three entry points, for messages.
+    static const char* entryPointNames();
 
-    // Releases the factory and calls ExitDll; returns what ExitDll returned. The library stays
-    // mapped until destruction.
+    bool exportsAll() const noexcept { return hasGetPluginFactory && hasEntry && hasExit; }
+    bool entrySucceeded() const noexcept { return entryResult; }
+
+    // Releases the factory and calls the exit function; returns what it returned. The library
+    // stays mapped until destruction.
     bool exit();
 
 private:
     void* library = nullptr;
-    bool hasGetPluginFactory = false, hasInitDll = false, hasExitDll = false;
-    bool initDllResult = false;
+    bool hasGetPluginFactory = false, hasEntry = false, hasExit = false;
+    bool entryResult = false;
     bool exited = false;
     Steinberg::IPluginFactory* pluginFactory = nullptr;
-    bool (*exitDll)() = nullptr;
+    bool (*exitFunction)() = nullptr;
 };
 
 // The factory's first class with the given category ("Audio Module Class", ...).
