@@ -1,5 +1,6 @@
 #include "TurtleDocument.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -56,6 +57,36 @@ struct ReadState
         serd_node_free (&full);
         return text;
     }
+};
+
+// The file being written, removed if the build is interrupted while it is, so no half-written
+// file is left in the bundle.
+char pendingFile[4096] = {};
+
+extern "C" void removePendingFileAndStop (int signalNumber)
+{
+    if (pendingFile[0] != 0)
+        unlink (pendingFile);
+    std::signal (signalNumber, SIG_DFL);
+    std::raise (signalNumber);
+}
+
+class PendingFile
+{
+public:
+    PendingFile()
+    {
+        for (int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+            std::signal (signalNumber, removePendingFileAndStop);
+    }
+    ~PendingFile()
+    {
+        for (int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+            std::signal (signalNumber, SIG_DFL);
+        pendingFile[0] = 0;
+    }
+    PendingFile (const PendingFile&) = delete;
+    PendingFile& operator= (const PendingFile&) = delete;
 };
 
 ReadState& stateOf (void* handle) { return *static_cast<ReadState*> (handle); }
@@ -137,7 +168,12 @@ TurtleDocument TurtleDocument::read (const std::filesystem::path& file)
 void TurtleDocument::replace (const std::filesystem::path& file) const
 {
     std::string temporaryName = file.string() + ".XXXXXX";
+    if (temporaryName.size() >= sizeof pendingFile)
+        throw std::runtime_error ("the path is too long: " + file.string());
+    const PendingFile pending;
     const int descriptor = mkstemp (temporaryName.data());
+    if (descriptor >= 0)
+        temporaryName.copy (pendingFile, temporaryName.size());
     if (descriptor < 0)
         throw std::runtime_error ("cannot create a file beside " + file.string() + ": " + std::strerror (errno));
 
