@@ -37,6 +37,25 @@ juce_add_plugin(tavorn
     LV2URI "${TAVORN_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+if(TARGET tavorn_LV2)
+    # The framework's generator writes the bundle's dsp.ttl when the LV2 target is linked;
+    # correct-lv2-metadata then puts its scale points on the values hosts send, leaves out the
+    # empty maintainer links and declares the preset key the framework's wrapper stores the
+    # program under. Post-build steps run in the order they are added, so this runs after it.
+    pkg_check_modules(TAVORN_SERD REQUIRED IMPORTED_TARGET serd-0)
+    add_executable(correct-lv2-metadata
+        tools/lv2-metadata/correct-lv2-metadata.cpp
+        tools/lv2-metadata/TurtleDocument.cpp)
+    target_link_libraries(correct-lv2-metadata PRIVATE PkgConfig::TAVORN_SERD)
+    target_compile_options(correct-lv2-metadata PRIVATE
+        $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall -Wextra>)
+    add_dependencies(tavorn_LV2 correct-lv2-metadata)
+    add_custom_command(TARGET tavorn_LV2 POST_BUILD
+        COMMAND correct-lv2-metadata "$<TARGET_FILE_DIR:tavorn_LV2>/dsp.ttl"
+                --declare-property "${TAVORN_LV2_URI}:Program" "Program"
+        VERBATIM)
+endif()
+
 add_subdirectory(resources)
 add_subdirectory(source/plugin)
 add_subdirectory(source/editor)

@@ -2,7 +2,7 @@
 # Checks the Windows VST3 module under Wine, the way a Windows host sees it, and compares its
 # audio with the Linux build's for the same input and settings.
 #
-#   1. builds the project's Windows test host (tools/windows/host) with the MinGW toolchain;
+#   1. builds the project's Windows test host (tools/vst3-host) with the MinGW toolchain;
 #   2. in a throw-away Wine prefix, with no display, runs its checks: entry points, class
 #      factory, class IDs, buses and layouts, parameters, saved state, processing, editor;
 #   3. renders one test input through the module for each Lift style (Mass 0.6, Lift 0.4,
@@ -35,7 +35,7 @@ require_tools cmake make "$mingw_triple-g++-posix"
 [ -x "$renderer" ] || fail "no Linux renderer at '$renderer': build the Linux tree first (cmake --build build --target tavorn-render)"
 
 echo "Building the Windows test host"
-cmake -S "$here/host" -B "$host_build" -G "Unix Makefiles" \
+cmake -S "$repository/tools/vst3-host" -B "$host_build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$repository/cmake/mingw-w64-x86_64.cmake" > /dev/null \
     || fail "configuring the Windows test host failed"
 nice -n 15 cmake --build "$host_build" --parallel "$build_jobs" > "$host_build/build.log" 2>&1 \

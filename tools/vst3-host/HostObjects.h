@@ -86,6 +86,8 @@ class ParameterChanges : public HostObject<Steinberg::Vst::IParameterChanges>
 public:
     // Sets the parameter to a normalised value from the block's first sample on.
     void setAtStart (Steinberg::Vst::ParamID id, double normalisedValue);
+    // Sets it from a sample offset inside the block on, as automation between block edges.
+    void setAt (Steinberg::Vst::ParamID id, Steinberg::int32 sampleOffset, double normalisedValue);
 
     Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override;

@@ -1,6 +1,7 @@
-// The project's Windows test host: loads the VST3 module as a Windows host does (LoadLibrary,
-// GetProcAddress, InitDll, GetPluginFactory) and checks it, renders files through it, and
-// compares renders. Runs on Windows or under Wine.
+// The project's raw VST3 test host: loads the VST3 module as a host on the platform does
+// (LoadLibrary and InitDll on Windows, dlopen and ModuleEntry on Linux, then GetPluginFactory)
+// and checks it, renders files through it, and compares renders. Runs on Windows, under Wine,
+// or natively on Linux.
 #include "ModuleChecks.h"
 #include "ModuleRender.h"
 #include "OutputComparison.h"

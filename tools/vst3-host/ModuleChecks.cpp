@@ -1,5 +1,6 @@
 #include "ModuleChecks.h"
 
+#include "AutomationChecks.h"
 #include "CheckLog.h"
 #include "ModuleRender.h"
 #include "PluginInstance.h"
@@ -23,9 +24,17 @@ namespace
 
     using ClassId = std::array<unsigned char, 16>;
 
-    // 16 bytes in memory order, as Windows hosts store them in their projects.
+    // 16 bytes in memory order, as hosts store them in their projects. The IDs are the words
+    // ABCDEF01 9182FAEB (component) or ABCDEF01 1234ABCD (controller), then the two codes: Windows
+    // lays the first words out COM-style (little-endian 32-bit word, then two 16-bit halves),
+    // other platforms byte by byte as written.
+#ifdef _WIN32
     constexpr ClassId componentId { 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA, 'S', 'l', 'w', 'r', 'V', 't', 'r', 'n' };
     constexpr ClassId controllerId { 0x01, 0xEF, 0xCD, 0xAB, 0x34, 0x12, 0xCD, 0xAB, 'S', 'l', 'w', 'r', 'V', 't', 'r', 'n' };
+#else
+    constexpr ClassId componentId { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB, 'S', 'l', 'w', 'r', 'V', 't', 'r', 'n' };
+    constexpr ClassId controllerId { 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD, 'S', 'l', 'w', 'r', 'V', 't', 'r', 'n' };
+#endif
 
     struct ExpectedParameter
     {
@@ -220,6 +229,7 @@ namespace
                             && controller.getParamNormalized (info.id) == expected.defaultNormalised,
                         std::string (expected.title) + " starts at " + number (expected.defaultNormalised),
                         number (controller.getParamNormalized (info.id)));
+            log.expectEqual (toAscii (info.units), "", std::string (expected.title) + " unit");
             log.expect (info.stepCount == expected.stepCount, std::string (expected.title) + " has " + std::to_string (expected.stepCount) + " steps",
                         std::to_string (info.stepCount));
             const auto wantedFlags = Vst::ParameterInfo::kCanAutomate | (expected.isBypass ? Vst::ParameterInfo::kIsBypass : 0);
@@ -248,6 +258,37 @@ namespace
                 controller.getParamStringByValue (*id, expected.normalised, text);
             log.expectEqual (toAscii (text), expected.text, "text of " + std::string (expected.title) + " at " + number (expected.normalised));
         }
+    }
+
+    // One program; the framework publishes it as a list of one and adds no program parameter
+    // for a single program. The program carries a name: VST3 validators reject a nameless one.
+    void checkPrograms (CheckLog& log, PluginInstance& instance)
+    {
+        log.section ("Programs");
+        Vst::IUnitInfo* units = nullptr;
+        instance.controller().queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units));
+        if (! log.expect (units != nullptr, "the controller offers IUnitInfo"))
+            return;
+        log.expect (units->getProgramListCount() == 1, "one program list", std::to_string (units->getProgramListCount()));
+        Vst::ProgramListInfo list {};
+        if (units->getProgramListInfo (0, list) == kResultTrue)
+        {
+            log.expect (list.programCount == 1, "it holds one program", std::to_string (list.programCount));
+            Vst::String128 name {};
+            units->getProgramName (list.id, 0, name);
+            log.expect (name[0] != 0, "the program has a name");
+            log.note ("the program is named \"" + toAscii (name) + "\"; the list \"" + toAscii (list.name) + "\" by the framework");
+            for (int32 i = 0; i < instance.controller().getParameterCount(); ++i)
+            {
+                Vst::ParameterInfo info {};
+                instance.controller().getParameterInfo (i, info);
+                log.expect ((info.flags & Vst::ParameterInfo::kIsProgramChange) == 0,
+                            "no program-change parameter: " + toAscii (info.title));
+            }
+        }
+        else
+            log.expect (false, "the program list describes itself");
+        units->release();
     }
 
     Audio firstBlocks (const Audio& input, long long numFrames)
@@ -363,21 +404,23 @@ int runModuleChecks (const std::string& bundlePath)
     log.expectEqual (name, std::string (productName) + ".vst3", "bundle name");
 
     PluginModule module (bundlePath);
-    log.expect (module.exportsAll(), "exports GetPluginFactory, InitDll and ExitDll");
-    log.expect (module.initDllSucceeded(), "InitDll reports success");
+    log.expect (module.exportsAll(), std::string ("exports ") + PluginModule::entryPointNames());
+    log.expect (module.entrySucceeded(), "the entry function reports success");
 
     checkFactory (log, module.factory());
     {
         PluginInstance instance (module.factory(), host);
         checkBuses (log, instance);
         checkParameters (log, instance);
+        checkPrograms (log, instance);
         checkEditor (log, instance);
     }
     checkSavedState (log, module.factory(), host);
     checkMonoProcessing (log, module.factory(), host);
+    checkAutomation (log, module.factory(), host);
 
     log.section ("Unloading");
-    log.expect (module.exit(), "ExitDll reports success");
+    log.expect (module.exit(), "the exit function reports success");
 
     std::printf ("%s: %d check%s failed\n", log.failures() == 0 ? "PASSED" : "FAILED", log.failures(), log.failures() == 1 ? "" : "s");
     return log.failures();

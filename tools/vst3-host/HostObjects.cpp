@@ -9,7 +9,7 @@ using namespace Steinberg;
 
 tresult PLUGIN_API HostApplication::getName (Vst::String128 name)
 {
-    const char* text = "TAVORN Windows test host";
+    const char* text = "TAVORN VST3 test host";
     std::size_t i = 0;
     for (; text[i] != 0 && i < 127; ++i)
         name[i] = (Vst::TChar) text[i];
@@ -92,8 +92,13 @@ tresult PLUGIN_API ParameterQueue::addPoint (int32 sampleOffset, Vst::ParamValue
 
 void ParameterChanges::setAtStart (Vst::ParamID id, double normalisedValue)
 {
+    setAt (id, 0, normalisedValue);
+}
+
+void ParameterChanges::setAt (Vst::ParamID id, int32 sampleOffset, double normalisedValue)
+{
     int32 index = 0;
-    addParameterData (id, index)->addPoint (0, normalisedValue, index);
+    addParameterData (id, index)->addPoint (sampleOffset, normalisedValue, index);
 }
 
 Vst::IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData (int32 index)
