@@ -3,7 +3,8 @@
 #
 #   <prefix>/lib/vst3/<product>.vst3/   component "vst3"
 #   <prefix>/lib/lv2/<product>.lv2/     component "lv2"
-#   <prefix>/bin/tavorn-render          component "render"
+#   <prefix>/bin/tavorn-render          component "render", with its manual page in
+#   <prefix>/share/man/man1/
 #
 # The default prefix, /usr/local, is one that Linux hosts scan. The Debian package
 # (Packaging.cmake) and the per-user install (tools/install-for-user.sh) reuse these rules.
@@ -40,4 +41,23 @@ install(DIRECTORY "$<TARGET_FILE_DIR:tavorn_LV2>/"
 
 install(TARGETS tavorn-render
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
+    COMPONENT render)
+
+# The manual page is the renderer's own --help, laid out by help2man.
+find_program(TAVORN_HELP2MAN help2man REQUIRED)
+set(tavorn_render_manual "${PROJECT_BINARY_DIR}/man/tavorn-render.1")
+add_custom_command(
+    OUTPUT "${tavorn_render_manual}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
+    COMMAND "${TAVORN_HELP2MAN}" --no-info --no-discard-stderr
+        "--version-string=${PROJECT_VERSION}"
+        "--name=run audio files through ${TAVORN_PRODUCT_NAME}"
+        "--output=${tavorn_render_manual}"
+        "$<TARGET_FILE:tavorn-render>"
+    COMMAND gzip -9 --no-name --force "${tavorn_render_manual}"
+    DEPENDS tavorn-render
+    VERBATIM)
+add_custom_target(tavorn_render_manual ALL DEPENDS "${tavorn_render_manual}.gz")
+install(FILES "${tavorn_render_manual}.gz"
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
     COMPONENT render)

@@ -14,24 +14,10 @@ architecture="$3"
 lv2_uri="$4"
 lv2_binary="$5"
 
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/tavorn-install-test.XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/common.sh"
 
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
-
-vst3_module="lib/vst3/$product.vst3/Contents/$architecture-linux/$product.so"
+vst3_module="$(shipped_files vst3)"
 lv2_bundle="lib/lv2/$product.lv2"
-
-# What each component puts under the prefix; a full install is all of them and nothing else.
-declare -A component_files=(
-    [vst3]="$vst3_module"
-    [lv2]="$lv2_bundle/$lv2_binary
-$lv2_bundle/dsp.ttl
-$lv2_bundle/manifest.ttl
-$lv2_bundle/ui.ttl"
-    [render]="bin/tavorn-render"
-)
 
 # Installs into PREFIX (all components, or the one named) and compares the files there with
 # the list expected.
@@ -52,15 +38,15 @@ install_and_compare()
 }
 
 echo "== each component on its own"
-for component in "${!component_files[@]}"; do
-    install_and_compare "$scratch/only $component" "$component" "${component_files[$component]}"
+for component in "${shipped_components[@]}"; do
+    install_and_compare "$scratch/only $component" "$component" "$(shipped_files "$component")"
 done
 
 echo "== everything"
 prefix="$scratch/prefix with space"
-install_and_compare "$prefix" all "$(printf '%s\n' "${component_files[@]}")"
+install_and_compare "$prefix" all "$(shipped_files all)"
 # Installing over an earlier install of the same version is how an upgrade looks.
-install_and_compare "$prefix" all "$(printf '%s\n' "${component_files[@]}")"
+install_and_compare "$prefix" all "$(shipped_files all)"
 
 # Checks of what is installed under $prefix, as hosts and users load it from there.
 echo "== the installed plug-ins"
@@ -98,8 +84,4 @@ cmp -s "$work/installed output.wav" "$scratch/built output.wav" \
 left="$(cd "$work" && ls -A | LC_ALL=C sort | paste -sd '|')"
 [ "$left" = "input.wav|installed output.wav" ] || fail "the renderer's folder holds $left"
 
-if [ "$failures" -ne 0 ]; then
-    echo "install check FAILED ($failures)"
-    exit 1
-fi
-echo "install check passed"
+finish "install check"
