@@ -32,16 +32,22 @@ fail()
 [[ "$HOME$record" != *$'\n'* && "$HOME$record" != *$'\t'* ]] || fail "a tab or line break in HOME is not supported"
 
 scratch=""
+# Scratch copies beside the destinations, as "scratch<TAB>destination".
+partials=()
 cleanup()
 {
     [ -z "$scratch" ] || rm -rf "$scratch"
-    # Anything half-copied beside a destination.
-    local partial
-    for partial in "${partials[@]}"; do
+    local entry partial destination
+    for entry in "${partials[@]}"; do
+        partial="${entry%%$'\t'*}"
+        destination="${entry#*$'\t'}"
+        # Stopped between moving the earlier copy aside and the new one into place.
+        if [ -e "$partial/earlier" ] && [ ! -e "$destination" ] && [ ! -L "$destination" ]; then
+            mv -T "$partial/earlier" "$destination"
+        fi
         rm -rf "$partial"
     done
 }
-partials=()
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -63,6 +69,13 @@ make_folder()
     done
 }
 
+# Replaces the record with the lines given, without repeats, in one step.
+write_record()
+{
+    awk '!seen[$0]++' "$1" > "$record.partial"
+    mv -f "$record.partial" "$record"
+}
+
 # Copies SOURCE (a file or a folder) to DESTINATION by way of a scratch copy beside it, then
 # swaps it into place; an earlier copy at DESTINATION (ours or by hand) is replaced.
 put_in_place()
@@ -72,7 +85,7 @@ put_in_place()
     parent="$(dirname "$destination")"
     name="$(basename "$destination")"
     partial="$(mktemp -d "$parent/.$name.partial.XXXXXX")"
-    partials+=("$partial")
+    partials+=("$partial"$'\t'"$destination")
     cp -R "$source" "$partial/$name"
     if [ -e "$destination" ] || [ -L "$destination" ]; then
         echo "  replacing the earlier $destination"
@@ -106,10 +119,10 @@ install_for_user()
         "$staged/bin/tavorn-render|$HOME/.local/bin/tavorn-render"
     )
 
-    # Folders made by an earlier install stay ours.
+    # What an earlier install recorded stays ours until this one replaces it.
     local new_record="$scratch/record"
     if [ -f "$record" ]; then
-        grep $'^dir\t' "$record" > "$new_record" || true
+        cp "$record" "$new_record"
     else
         : > "$new_record"
     fi
@@ -119,19 +132,22 @@ install_for_user()
         source="${item%%|*}"
         destination="${item#*|}"
         make_folder "$(dirname "$destination")" >> "$new_record"
+        # Recorded before the swap too, so an interrupted install leaves nothing unrecorded.
+        make_folder "$record_dir" >> "$new_record"
+        write_record "$new_record"
         put_in_place "$source" "$destination"
         echo "  $destination"
-        if [ -d "$destination" ]; then
-            find "$destination" -type d -printf 'dir\t-\t%p\n' >> "$new_record"
-        fi
+        gone="$destination" awk -F '\t' \
+            '!($1 == "file" && ($3 == ENVIRON["gone"] || index($3, ENVIRON["gone"] "/") == 1))' \
+            "$new_record" > "$new_record.kept"
+        mv -f "$new_record.kept" "$new_record"
+        find "$destination" -type d -printf 'dir\t-\t%p\n' >> "$new_record"
         while IFS= read -r -d '' file; do
             printf 'file\t%s\t%s\n' "$(checksum "$file")" "$file" >> "$new_record"
         done < <(find "$destination" -type f -print0)
+        write_record "$new_record"
     done
 
-    make_folder "$record_dir" >> "$new_record"
-    awk '!seen[$0]++' "$new_record" > "$record.partial"
-    mv -f "$record.partial" "$record"
     echo "Installed for $(id -un). Uninstall with: $0 --uninstall"
     case ":$PATH:" in
         *":$HOME/.local/bin:"*) ;;
