@@ -125,7 +125,6 @@ left="$(cd "$HOME" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | paste 
 [ "$left" = ".lv2|.vst3" ] || fail "after the uninstall, HOME holds: $left"
 
 new_home "a build tree that is not there"
-case_name="no build tree"
 if "$tool" "$scratch/no such build" > "$scratch/tool.log" 2>&1; then
     fail "installing from a missing build tree succeeds"
 fi

@@ -61,11 +61,12 @@ registry_value()
         | awk -v name="$1" '$1 == name { sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print }'
 }
 
-# Every path under Program Files and ProgramData (where an install could leave something), and
-# the registry as a text dump of the machine hive.
+# Every path under Program Files, ProgramData and the users' temporary folders (where an install
+# or the uninstaller's copy of itself could leave something), and the lines of the machine's
+# registry that name the product or its maker.
 snapshot()
 {
-    (cd "$drive_c" && find "Program Files" "Program Files (x86)" ProgramData -printf '%y %p\n' 2> /dev/null | LC_ALL=C sort)
+    (cd "$drive_c" && find "Program Files" "Program Files (x86)" ProgramData users/*/Temp -printf '%y %p\n' 2> /dev/null | LC_ALL=C sort)
     grep -F -i -e "$product" -e "$company" "$WINEPREFIX/system.reg" || true
 }
 
@@ -112,6 +113,9 @@ install_and_uninstall()
     if "$wine" reg query "$key" /reg:64 > /dev/null 2>&1; then
         check "the Apps & Features entry is left"
     fi
+    # Windows deletes what was marked for deletion at the next start; so does Wine's restart.
+    "$wine" wineboot --restart > /dev/null 2>&1 || check "wineboot --restart failed"
+    "$wineserver" -w
     local after
     after="$(snapshot)"
     if [ "$after" != "$before" ]; then

@@ -98,4 +98,9 @@ Section "Uninstall"
     RMDir "$1"
 
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
+
+    ; The uninstaller runs as a copy of itself in the temporary folder, which cannot delete
+    ; itself while it runs: Windows removes it at the next restart.
+    Delete /REBOOTOK "$EXEPATH"
+    RMDir /REBOOTOK "$EXEDIR"
 SectionEnd
