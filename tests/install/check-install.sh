@@ -48,9 +48,12 @@ install_and_compare "$prefix" all "$(shipped_files all)"
 # Installing over an earlier install of the same version is how an upgrade looks.
 install_and_compare "$prefix" all "$(shipped_files all)"
 
-# Checks of what is installed under $prefix, as hosts and users load it from there.
+# Checks of what is installed under $prefix, as hosts and users load it from there. Hosts that
+# load the plug-ins run against these two bundles.
+installed_vst3_bundle="$prefix/lib/vst3/$product.vst3"
+installed_lv2_bundle="$prefix/$lv2_bundle"
 echo "== the installed plug-ins"
-for module in "$prefix/$vst3_module" "$prefix/$lv2_bundle/$lv2_binary" "$prefix/bin/tavorn-render"; do
+for module in "$prefix/$vst3_module" "$installed_lv2_bundle/$lv2_binary" "$prefix/bin/tavorn-render"; do
     if ldd "$module" | grep -q "not found"; then
         fail "$module does not find all its libraries:"
         ldd "$module" | grep "not found" >&2
@@ -61,9 +64,9 @@ vst3_exports="$(exports_of "$prefix/$vst3_module")"
 for entry in GetPluginFactory ModuleEntry ModuleExit; do
     grep -qx "$entry" <<< "$vst3_exports" || fail "the installed VST3 module does not export $entry"
 done
-lv2_exports="$(exports_of "$prefix/$lv2_bundle/$lv2_binary")"
+lv2_exports="$(exports_of "$installed_lv2_bundle/$lv2_binary")"
 grep -qx lv2_descriptor <<< "$lv2_exports" || fail "the installed LV2 module does not export lv2_descriptor"
-manifest="$prefix/$lv2_bundle/manifest.ttl"
+manifest="$installed_lv2_bundle/manifest.ttl"
 grep -qF "<$lv2_uri>" "$manifest" || fail "the installed LV2 manifest does not name $lv2_uri"
 grep -qF "lv2:binary <${lv2_binary// /%20}>" "$manifest" || fail "the installed LV2 manifest does not name its binary"
 
@@ -73,8 +76,8 @@ work="$scratch/render here"
 mkdir "$work"
 "$build_dir/tools/make-demo-material" "$work/input.wav" > /dev/null
 settings=(--mass 0.6 --lift 0.4 --style spiral --drive 3)
-(cd "$work" && PATH="$prefix/bin:$PATH" tavorn-render --help) | grep -q "usage: tavorn-render" \
-    || fail "the installed tavorn-render prints no usage"
+usage="$(cd "$work" && PATH="$prefix/bin:$PATH" tavorn-render --help)" || fail "the installed tavorn-render --help"
+[[ "$usage" == "usage: tavorn-render"* ]] || fail "the installed tavorn-render prints no usage"
 (cd "$work" && PATH="$prefix/bin:$PATH" tavorn-render input.wav "installed output.wav" "${settings[@]}") \
     > "$scratch/installed.log" 2>&1 || { cat "$scratch/installed.log" >&2; fail "the installed tavorn-render"; }
 "$build_dir/tools/tavorn-render" "$work/input.wav" "$scratch/built output.wav" "${settings[@]}" > "$scratch/built.log" 2>&1 \

@@ -57,7 +57,7 @@ check_installed()
     done
     [ -f "$HOME/.vst3/$product.vst3/$vst3_module" ] || fail "the VST3 bundle has no module"
     [ -f "$HOME/.lv2/$product.lv2/manifest.ttl" ] || fail "the LV2 bundle has no manifest"
-    "$HOME/.local/bin/tavorn-render" --help | grep -q "usage: tavorn-render" || fail "the installed renderer does not run"
+    [[ "$("$HOME/.local/bin/tavorn-render" --help)" == "usage: tavorn-render"* ]] || fail "the installed renderer does not run"
     if find "$HOME" -name '*.partial*' | grep -q .; then
         fail "scratch copies left beside the destinations"
     fi
