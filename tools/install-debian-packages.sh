@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth
+    dpkg-dev file lintian help2man
     fonts-open-sans fonts-jetbrains-mono
     "$@"
 )

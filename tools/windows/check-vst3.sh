@@ -12,6 +12,9 @@
 #   BUNDLE     default build-windows/Vellurant TAVORN.vst3 (tools/windows/build-vst3.sh)
 #   TAVORN_LINUX_RENDERER   the Linux renderer, default build/tools/tavorn-render
 #   TAVORN_MAX_DIFFERENCE   largest sample difference allowed, default 1e-5 (-100 dBFS)
+#   TAVORN_WINE_PREFIX      run in this existing Wine prefix (one the installer installed the
+#                           bundle into, say: BUNDLE is then its path there) instead of a
+#                           throw-away one; the prefix is kept
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -26,9 +29,7 @@ mass=0.6
 lift=0.4
 block=512
 
-# Debian installs wine64 outside PATH unless the wine wrapper package is there too.
-wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
-[ -x "$wine" ] || fail "wine64 is not installed (tools/windows/install-debian-packages.sh installs it)"
+wine="$(wine_program)"
 require_tools cmake make "$mingw_triple-g++-posix"
 [ -f "$bundle/Contents/x86_64-win/$(basename "$bundle")" ] \
     || fail "no Windows module in '$bundle': build it with tools/windows/build-vst3.sh"
@@ -43,21 +44,35 @@ nice -n 15 cmake --build "$host_build" --parallel "$build_jobs" > "$host_build/b
 host_exe="$host_build/tavorn-vst3-host.exe"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tavorn-windows-check.XXXXXX")"
-export WINEPREFIX="$scratch/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+own_prefix=true
+if [ -n "${TAVORN_WINE_PREFIX:-}" ]; then
+    own_prefix=false
+    [ -d "$TAVORN_WINE_PREFIX/drive_c" ] || fail "TAVORN_WINE_PREFIX '$TAVORN_WINE_PREFIX' is not a Wine prefix"
+fi
+export WINEPREFIX="$(realpath -m "${TAVORN_WINE_PREFIX:-$scratch/wine}")"
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export DISPLAY= WAYLAND_DISPLAY=
 cleanup()
 {
-    WINEPREFIX="$scratch/wine" "$(dirname "$wine")/wineserver" -k 2> /dev/null || true
+    if $own_prefix; then
+        "$(dirname "$wine")/wineserver" -k 2> /dev/null || true
+    fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-# Paths as the Windows side sees them: Wine maps the root directory to drive Z:.
+# Paths as the Windows side sees them: the prefix's own drive C:, and the root directory as Z:.
 windows_path()
 {
-    local path
+    local path drive_c
     path="$(realpath -m "$1")"
-    echo "Z:${path//\//\\}"
+    drive_c="$WINEPREFIX/drive_c"
+    if [[ "$path" == "$drive_c"/* ]]; then
+        path="${path#"$drive_c"}"
+        echo "C:${path//\//\\}"
+    else
+        echo "Z:${path//\//\\}"
+    fi
 }
 
 run_host()
@@ -65,15 +80,17 @@ run_host()
     nice -n 15 "$wine" "$host_exe" "$@"
 }
 
-echo "Creating a Wine prefix"
-nice -n 15 "$wine" wineboot --init > "$scratch/wineboot.log" 2>&1 || { cat "$scratch/wineboot.log" >&2; fail "wineboot failed"; }
+if $own_prefix; then
+    echo "Creating a Wine prefix"
+    nice -n 15 "$wine" wineboot --init > "$scratch/wineboot.log" 2>&1 || { cat "$scratch/wineboot.log" >&2; fail "wineboot failed"; }
+fi
 # No display here: Wine's null graphics driver stands in for one.
 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f > /dev/null 2>&1 \
     || fail "could not select Wine's null graphics driver"
 
 failures=0
 echo
-echo "What a Windows host sees of $(basename "$bundle"):"
+echo "What a Windows host sees of $(windows_path "$bundle"):"
 run_host check "$(windows_path "$bundle")" || failures=$((failures + 1))
 
 echo

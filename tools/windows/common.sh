@@ -5,6 +5,8 @@ repository="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 mingw_triple=x86_64-w64-mingw32
 mingw_sysroot="/usr/$mingw_triple"
 build_jobs="${TAVORN_JOBS:-2}"
+# Written by the Windows module's CMake configuration (cmake/WindowsInstaller.cmake).
+product_defines="$repository/build-windows/cmake/installer/product.nsh"
 
 fail()
 {
@@ -27,4 +29,20 @@ require_tools()
     for tool in "$@"; do
         command -v "$tool" > /dev/null || fail "'$tool' is not installed (tools/windows/install-debian-packages.sh installs what the Windows build needs)"
     done
+}
+
+# Debian installs wine64 outside PATH unless the wine wrapper package is there too.
+wine_program()
+{
+    local wine
+    wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+    [ -x "$wine" ] || fail "wine64 is not installed (tools/windows/install-debian-packages.sh installs it)"
+    echo "$wine"
+}
+
+# A name or the version from the installer's definitions.
+product_define()
+{
+    [ -f "$product_defines" ] || fail "no $product_defines: build the module first with tools/windows/build-vst3.sh"
+    sed -n "s/^!define $1 \"\(.*\)\"\$/\1/p" "$product_defines"
 }

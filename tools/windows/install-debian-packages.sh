@@ -11,7 +11,7 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
     juce-modules-source
     fonts-open-sans fonts-jetbrains-mono
-    wine64
+    wine64 nsis
 )
 
 missing=()

@@ -1,0 +1,63 @@
+# What `cmake --install` puts under the prefix: the two plug-in bundles and the renderer, nothing
+# else (no tests, benchmarks, static libraries or framework headers).
+#
+#   <prefix>/lib/vst3/<product>.vst3/   component "vst3"
+#   <prefix>/lib/lv2/<product>.lv2/     component "lv2"
+#   <prefix>/bin/tavorn-render          component "render", with its manual page in
+#   <prefix>/share/man/man1/
+#
+# The default prefix, /usr/local, is one that Linux hosts scan. The Debian package
+# (Packaging.cmake) and the per-user install (tools/install-for-user.sh) reuse these rules.
+
+include(GNUInstallDirs)
+
+get_target_property(TAVORN_PRODUCT_NAME tavorn JUCE_PRODUCT_NAME)
+
+# Hosts look in <prefix>/lib/vst3 and <prefix>/lib/lv2 only, never in the multiarch library
+# folder that CMAKE_INSTALL_LIBDIR names under /usr on Debian.
+set(TAVORN_VST3_INSTALL_DIR "lib/vst3" CACHE STRING "Folder under the prefix for the VST3 bundle")
+set(TAVORN_LV2_INSTALL_DIR "lib/lv2" CACHE STRING "Folder under the prefix for the LV2 bundle")
+
+set(tavorn_vst3_bundle "${TAVORN_VST3_INSTALL_DIR}/${TAVORN_PRODUCT_NAME}.vst3")
+set(tavorn_lv2_bundle "${TAVORN_LV2_INSTALL_DIR}/${TAVORN_PRODUCT_NAME}.lv2")
+
+# Each bundle is its folder in the build tree, but the module goes through install(TARGETS) so
+# that `--strip` (and the package, which strips) treats it like any other binary.
+install(TARGETS tavorn_VST3
+    LIBRARY DESTINATION "${tavorn_vst3_bundle}/Contents/${JUCE_TARGET_ARCHITECTURE}-linux"
+    COMPONENT vst3)
+install(DIRECTORY "$<TARGET_FILE_DIR:tavorn_VST3>/../../"
+    DESTINATION "${tavorn_vst3_bundle}"
+    COMPONENT vst3
+    PATTERN "*.so" EXCLUDE)
+
+install(TARGETS tavorn_LV2
+    LIBRARY DESTINATION "${tavorn_lv2_bundle}"
+    COMPONENT lv2)
+install(DIRECTORY "$<TARGET_FILE_DIR:tavorn_LV2>/"
+    DESTINATION "${tavorn_lv2_bundle}"
+    COMPONENT lv2
+    FILES_MATCHING PATTERN "*.ttl")
+
+install(TARGETS tavorn-render
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
+    COMPONENT render)
+
+# The manual page is the renderer's own --help, laid out by help2man.
+find_program(TAVORN_HELP2MAN help2man REQUIRED)
+set(tavorn_render_manual "${PROJECT_BINARY_DIR}/man/tavorn-render.1")
+add_custom_command(
+    OUTPUT "${tavorn_render_manual}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
+    COMMAND "${TAVORN_HELP2MAN}" --no-info --no-discard-stderr
+        "--version-string=${PROJECT_VERSION}"
+        "--name=run audio files through ${TAVORN_PRODUCT_NAME}"
+        "--output=${tavorn_render_manual}"
+        "$<TARGET_FILE:tavorn-render>"
+    COMMAND gzip -9 --no-name --force "${tavorn_render_manual}"
+    DEPENDS tavorn-render
+    VERBATIM)
+add_custom_target(tavorn_render_manual ALL DEPENDS "${tavorn_render_manual}.gz")
+install(FILES "${tavorn_render_manual}.gz"
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
+    COMPONENT render)
