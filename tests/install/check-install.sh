@@ -4,8 +4,9 @@
 # component on its own, plug-in modules that resolve their libraries and export their entry
 # points, and an installed renderer that plays the same as the one in the build tree.
 #
-# usage: check-install.sh BUILD_DIR PRODUCT_NAME ARCHITECTURE LV2_URI LV2_BINARY
-#   run by CTest (tests/install/CMakeLists.txt), which passes the names from the project.
+# usage: check-install.sh BUILD_DIR PRODUCT_NAME ARCHITECTURE LV2_URI LV2_BINARY [LILV_HOST VST3_HOST]
+#   run by CTest (tests/install/CMakeLists.txt), which passes the names from the project and the
+#   test hosts that are not built on the framework, run here against the installed bundles.
 set -euo pipefail
 
 build_dir="$(realpath "$1")"
@@ -13,6 +14,8 @@ product="$2"
 architecture="$3"
 lv2_uri="$4"
 lv2_binary="$5"
+lilv_host="${6:-}"
+vst3_host="${7:-}"
 
 source "$(dirname "$0")/common.sh"
 
@@ -69,6 +72,16 @@ grep -qx lv2_descriptor <<< "$lv2_exports" || fail "the installed LV2 module doe
 manifest="$installed_lv2_bundle/manifest.ttl"
 grep -qF "<$lv2_uri>" "$manifest" || fail "the installed LV2 manifest does not name $lv2_uri"
 grep -qF "lv2:binary <${lv2_binary// /%20}>" "$manifest" || fail "the installed LV2 manifest does not name its binary"
+
+echo "== hosts that are not built on the framework, loading the installed plug-ins"
+if [ -n "$lilv_host" ]; then
+    LV2_PATH="$prefix/lib/lv2" TAVORN_RENDER="$prefix/bin/tavorn-render" "$lilv_host" > "$scratch/lilv.log" 2>&1 \
+        || { cat "$scratch/lilv.log" >&2; fail "the lilv host on the installed LV2 bundle"; }
+fi
+if [ -n "$vst3_host" ]; then
+    "$vst3_host" check "$installed_vst3_bundle" > "$scratch/vst3.log" 2>&1 \
+        || { cat "$scratch/vst3.log" >&2; fail "the raw VST3 host on the installed VST3 bundle"; }
+fi
 
 echo "== the installed renderer"
 # Found on the PATH and run in a folder of its own, which must hold nothing but its output after.
