@@ -18,14 +18,15 @@ namespace
 // so a drift between the two fails there.
 struct FloatParameter
 {
+    const char* name;
     float start, end, interval;
 };
 
 constexpr FloatParameter floatParameters[] = {
-    { 0.0f, 1.0f, 0.001f },  // mass
-    { 0.0f, 1.0f, 0.001f },  // lift
-    { -1.0f, 1.0f, 0.01f },  // tone
-    { -18.0f, 18.0f, 0.1f }, // drive, dB
+    { "Mass", 0.0f, 1.0f, 0.001f },
+    { "Lift", 0.0f, 1.0f, 0.001f },
+    { "Tone", -1.0f, 1.0f, 0.01f },
+    { "Drive", -18.0f, 18.0f, 0.1f }, // dB
 };
 constexpr int numFloatParameters = (int) std::size (floatParameters);
 
@@ -133,6 +134,7 @@ TAVORN_EXPORT (tavorn_process) void tavorn_process (Instance* instance, int numS
 
 // Float parameters by index: 0 Mass, 1 Lift, 2 Tone, 3 Drive (dB).
 TAVORN_EXPORT (tavorn_parameter_count) int tavorn_parameter_count() { return numFloatParameters; }
+TAVORN_EXPORT (tavorn_parameter_name) const char* tavorn_parameter_name (int i) { return floatParameters[i].name; }
 TAVORN_EXPORT (tavorn_parameter_minimum) float tavorn_parameter_minimum (int i) { return floatParameters[i].start; }
 TAVORN_EXPORT (tavorn_parameter_maximum) float tavorn_parameter_maximum (int i) { return floatParameters[i].end; }
 TAVORN_EXPORT (tavorn_parameter_step) float tavorn_parameter_step (int i) { return floatParameters[i].interval; }
