@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-in (VST3, LV2, Standalone), the renderer, tests and benchmarks, then renders
-# the demo material through a few Mass and Lift settings into out/.
+# the demo material through a few Mass and Lift settings into out/ and builds the browser page
+# into out/web/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,6 +10,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$(nproc)"
 
 tools/render-demo.sh build out
+web/build-page.sh out/demo-dry.wav out/web
 
 artefacts="$(pwd)/build/tavorn_artefacts/Release"
 echo
@@ -17,3 +19,4 @@ echo "  VST3:       $artefacts/VST3/Vellurant TAVORN.vst3"
 echo "  LV2:        $artefacts/LV2/Vellurant TAVORN.lv2"
 echo "  Standalone: $artefacts/Standalone/Vellurant TAVORN"
 echo "Demo renders: $(pwd)/out"
+echo "Web page:     $(pwd)/out/web (cd out/web && python3 -m http.server, then open http://localhost:8000)"
