@@ -4,13 +4,7 @@
 # each: other processes only ever add time. Budget: the worst case at most twice native.
 #
 # usage: web/bench-wasm.sh [NATIVE_BUILD_DIR]     (default build, with the target tavorn_bench built)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-native=${1:-build}
-
-web/build-wasm.sh build-web > /dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/native-and-wasm.sh"
 
 for round in 1 2 3; do
     "$native/bench/tavorn_bench" --benchmark_filter='BM_Engine(Mass|Lift)' --benchmark_min_time=0.5 \

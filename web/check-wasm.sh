@@ -3,13 +3,7 @@
 # with the same settings, and requires the same bits (below 1e-30 flush-to-zero may differ).
 #
 # usage: web/check-wasm.sh [NATIVE_BUILD_DIR]    (default build: tavorn-render and make-demo-material built)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-native=${1:-build}
-
-web/build-wasm.sh build-web > /dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/native-and-wasm.sh"
 
 "$native/tools/make-demo-material" "$work/dry.wav"
 
