@@ -3,15 +3,14 @@
 #
 # usage: web/build-wasm.sh [BUILD_DIR]     (default build-web) -> BUILD_DIR/tavorn-engine.wasm
 #
-# emscripten compiles its C and C++ libraries on first use, which takes minutes; they are kept
-# in ~/.cache/tavorn-emscripten so later builds on this machine reuse them.
+# Debian's emscripten ships its C and C++ libraries prebuilt (a frozen cache in
+# /usr/share/emscripten/cache), so nothing is compiled on first use: a clean build takes about
+# 25 seconds on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build-web}
 
 tools/install-debian-packages.sh emscripten nodejs
-
-
 
 mkdir -p "$build_dir"
 emcmake cmake -S web -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > "$build_dir/configure.log" 2>&1 \
