@@ -30,6 +30,9 @@ constexpr FloatParameter floatParameters[] = {
 };
 constexpr int numFloatParameters = (int) std::size (floatParameters);
 
+// JavaScript passes plain numbers: an index out of range reads the nearest parameter.
+int parameterIndex (int i) { return std::clamp (i, 0, numFloatParameters - 1); }
+
 // The Lift styles in the order the selector lists them, as the profile, Ascend and Bloom
 // parameters the selector writes.
 struct LiftStyle
@@ -134,10 +137,10 @@ TAVORN_EXPORT (tavorn_process) void tavorn_process (Instance* instance, int numS
 
 // Float parameters by index: 0 Mass, 1 Lift, 2 Tone, 3 Drive (dB).
 TAVORN_EXPORT (tavorn_parameter_count) int tavorn_parameter_count() { return numFloatParameters; }
-TAVORN_EXPORT (tavorn_parameter_name) const char* tavorn_parameter_name (int i) { return floatParameters[i].name; }
-TAVORN_EXPORT (tavorn_parameter_minimum) float tavorn_parameter_minimum (int i) { return floatParameters[i].start; }
-TAVORN_EXPORT (tavorn_parameter_maximum) float tavorn_parameter_maximum (int i) { return floatParameters[i].end; }
-TAVORN_EXPORT (tavorn_parameter_step) float tavorn_parameter_step (int i) { return floatParameters[i].interval; }
+TAVORN_EXPORT (tavorn_parameter_name) const char* tavorn_parameter_name (int i) { return floatParameters[parameterIndex (i)].name; }
+TAVORN_EXPORT (tavorn_parameter_minimum) float tavorn_parameter_minimum (int i) { return floatParameters[parameterIndex (i)].start; }
+TAVORN_EXPORT (tavorn_parameter_maximum) float tavorn_parameter_maximum (int i) { return floatParameters[parameterIndex (i)].end; }
+TAVORN_EXPORT (tavorn_parameter_step) float tavorn_parameter_step (int i) { return floatParameters[parameterIndex (i)].interval; }
 
 TAVORN_EXPORT (tavorn_set_parameter) void tavorn_set_parameter (Instance* instance, int i, float value)
 {
@@ -145,7 +148,7 @@ TAVORN_EXPORT (tavorn_set_parameter) void tavorn_set_parameter (Instance* instan
         instance->values[i] = asThePlugInHoldsIt (floatParameters[i], value);
 }
 
-TAVORN_EXPORT (tavorn_parameter) float tavorn_parameter (Instance* instance, int i) { return instance->values[i]; }
+TAVORN_EXPORT (tavorn_parameter) float tavorn_parameter (Instance* instance, int i) { return instance->values[parameterIndex (i)]; }
 
 TAVORN_EXPORT (tavorn_style_count) int tavorn_style_count() { return numLiftStyles; }
 

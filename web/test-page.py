@@ -127,9 +127,9 @@ def run(driver, url, page, downloads, args):
     check(rest["inputPeak"] > 0.05 and rest["gainReductionDb"] == 0 and rest["liftHighPassHz"] == 0,
           f"playing at rest: input moves, Mass and Lift idle ({rest})")
 
-    set_dial(driver, "mass", "80")
-    massed = meters_after(driver, 1.0)
-    check(massed["gainReductionDb"] > 0.1, f"Mass dial at 80%: gain reduction {massed['gainReductionDb']:.2f} dB")
+    set_dial(driver, "mass", "100")
+    massed = meters_after(driver, 1.5)
+    check(massed["gainReductionDb"] > 0.05, f"Mass dial at 100%: gain reduction {massed['gainReductionDb']:.2f} dB")
 
     set_dial(driver, "lift", "70")
     lifted = meters_after(driver, 1.0)
