@@ -8,7 +8,10 @@ usage: web/test-page.py PAGE_DIR TAVORN_RENDER [--screenshot PNG]
 import argparse
 import functools
 import http.server
+import math
 import pathlib
+import random
+import struct
 import subprocess
 import sys
 import tempfile
@@ -33,6 +36,36 @@ def check(condition, message):
     print(("ok    " if condition else "FAIL  ") + message)
     if not condition:
         failures.append(message)
+
+
+def write_listener_file(path, rate=44100, seconds=3.0):
+    """A mono 32-bit float WAV at another rate than the demo: a tone with noise bursts on it."""
+    noise = random.Random(13)
+    frames = int(rate * seconds)
+    samples = [0.4 * math.sin(2 * math.pi * 110 * i / rate)
+               + (0.5 * noise.uniform(-1, 1) if (i // 4410) % 3 == 0 else 0.0) for i in range(frames)]
+    data = struct.pack(f"<{frames}f", *samples)
+    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, 3, 1, rate,
+                         rate * 4, 4, 32, b"data", len(data))
+    path.write_bytes(header + data)
+
+
+def compare_with_renderer(args, source, rendered, label):
+    expected = rendered.with_name(rendered.stem + "-expected.wav")
+    subprocess.run([args.renderer, str(source), str(expected), *RENDER_OPTIONS], check=True, stdout=subprocess.DEVNULL)
+    compare = subprocess.run(["node", str(pathlib.Path(__file__).parent / "compare-renders.mjs"), str(expected), str(rendered)],
+                             capture_output=True, text=True)
+    check(compare.returncode == 0, f"{label} against tavorn-render " + " ".join(RENDER_OPTIONS) + ": " + compare.stdout.strip())
+
+
+def render_in_page(driver, downloads, name):
+    started = time.monotonic()
+    driver.find_element(By.ID, "render").click()
+    rendered = downloads / name
+    WebDriverWait(driver, 120).until(lambda d: rendered.exists() and "Rendered" in d.find_element(By.ID, "status").text)
+    time.sleep(0.5)  # the download is renamed into place once complete
+    check(rendered.exists(), f"offline render {name} downloaded in {time.monotonic() - started:.1f} s")
+    return rendered
 
 
 def serve(directory):
@@ -142,9 +175,11 @@ def run(driver, url, page, downloads, args):
           f"Lift style Air after Bloom: high-pass {lifted['liftHighPassHz']:.0f} -> {air['liftHighPassHz']:.0f} Hz")
 
     driver.find_element(By.ID, "bypass").click()
-    bypassed = meters_after(driver, 1.0)
-    check(bypassed["gainReductionDb"] < 0.1 and bypassed["liftHighPassHz"] == 0,
-          f"bypass: Mass and Lift out of the signal ({bypassed})")
+    time.sleep(1.0)  # the meters' release takes the effects' last readings away
+    bypassed = meters(driver)
+    check(bypassed["gainReductionDb"] < 0.01 and bypassed["liftHighPassHz"] == 0
+          and bypassed["outputPeak"] == bypassed["inputPeak"],
+          f"bypass: the input passes untouched ({bypassed})")
     driver.find_element(By.ID, "bypass").click()
 
     # The render: settings through the window's own controls.
@@ -162,20 +197,18 @@ def run(driver, url, page, downloads, args):
         driver.save_screenshot(args.screenshot)
         print(f"      screenshot: {args.screenshot}")
 
-    started = time.monotonic()
-    driver.find_element(By.ID, "render").click()
-    rendered = downloads / "demo-tavorn.wav"
-    WebDriverWait(driver, 120).until(lambda d: rendered.exists() and "Rendered" in d.find_element(By.ID, "status").text)
-    time.sleep(0.5)  # the download is renamed into place once complete
-    check(rendered.exists(), f"offline render downloaded in {time.monotonic() - started:.1f} s")
+    rendered = render_in_page(driver, downloads, "demo-tavorn.wav")
+    compare_with_renderer(args, page / "demo.wav", rendered, "page render of the demo")
 
-    expected = downloads / "expected.wav"
-    subprocess.run([args.renderer, str(page / "demo.wav"), str(expected), *RENDER_OPTIONS], check=True,
-                   stdout=subprocess.DEVNULL)
-    compare = subprocess.run(["node", str(pathlib.Path(__file__).parent / "compare-renders.mjs"), str(expected), str(rendered)],
-                             capture_output=True, text=True)
-    check(compare.returncode == 0, "page render against tavorn-render " + " ".join(RENDER_OPTIONS) + ": " + compare.stdout.strip())
-
+    # The listener's own file, through the file picker: mono, 44.1 kHz.
+    listener_file = downloads.parent / "listener.wav"
+    write_listener_file(listener_file)
+    driver.find_element(By.ID, "file").send_keys(str(listener_file))
+    WebDriverWait(driver, 30).until(lambda d: "listener.wav:" in d.find_element(By.ID, "status").text)
+    check("mono, 44100 Hz" in driver.find_element(By.ID, "status").text,
+          "the listener's file is read as it is: " + driver.find_element(By.ID, "status").text)
+    rendered = render_in_page(driver, downloads, "listener-tavorn.wav")
+    compare_with_renderer(args, listener_file, rendered, "page render of the listener's file")
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -174,10 +174,11 @@ async function loadMaterial(name, bytes) {
     if (channels.length > 2) channels = channels.slice(0, 2);
     const buffer = new AudioBuffer({ numberOfChannels: channels.length, length: channels[0].length, sampleRate });
     channels.forEach((samples, c) => buffer.copyToChannel(samples, c));
-    material = { name, buffer, channels, sampleRate };
+    const description = `${name}: ${channels.length === 1 ? 'mono' : 'stereo'}, ${sampleRate} Hz, ${(channels[0].length / sampleRate).toFixed(1)} s`;
+    material = { name, description, buffer, channels, sampleRate };
     $('play').disabled = false;
     $('render').disabled = false;
-    status(`${name}: ${channels.length === 1 ? 'mono' : 'stereo'}, ${sampleRate} Hz, ${(channels[0].length / sampleRate).toFixed(1)} s`);
+    status(description);
     if (source) startPlaying();
 }
 
@@ -202,7 +203,7 @@ async function startPlaying() {
     source.connect(node);
     source.start();
     $('play').textContent = 'Stop';
-    status(`Playing ${material.name} at ${context.sampleRate} Hz`);
+    status(`Playing ${material.description}, at ${context.sampleRate} Hz`);
 }
 
 $('play').addEventListener('click', () => (source ? stopPlaying() : startPlaying()));
