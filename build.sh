@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-in (VST3, LV2, Standalone), the renderer, tests and benchmarks, then renders
-# the demo material through a few Mass and Lift settings into out/.
+# the demo material through a few Mass and Lift settings into out/ and builds the browser page
+# into out/web/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,6 +11,7 @@ cmake --build build --parallel "$(nproc)"
 
 tools/render-demo.sh build out
 build/tools/make-window-picture out/window.png # the picture in the README: docs/images/window.png
+web/build-page.sh out/demo-dry.wav out/web
 
 artefacts="$(pwd)/build/tavorn_artefacts/Release"
 echo
@@ -18,3 +20,4 @@ echo "  VST3:       $artefacts/VST3/Vellurant TAVORN.vst3"
 echo "  LV2:        $artefacts/LV2/Vellurant TAVORN.lv2"
 echo "  Standalone: $artefacts/Standalone/Vellurant TAVORN"
 echo "Demo renders: $(pwd)/out"
+echo "Web page:     $(pwd)/out/web (cd out/web && python3 -m http.server, then open http://localhost:8000)"

@@ -2,6 +2,7 @@
 
 #include "FiniteValue.h"
 #include "UsableSampleRate.h"
+#include "dsp/CorrectlyRounded.h"
 
 #include <cmath>
 
@@ -61,8 +62,8 @@ void AudioEngine::prepare (double sampleRate, int /*maximumBlockSize*/, int newN
 
     for (int i = 0; i < focusTableSize; ++i)
     {
-        const float hz = lowestFocusHz * std::pow (focusSpan, (float) i / 64.0f);
-        focusCoefficients[(size_t) i] = std::tan (std::min (rates.maxFilterHz, hz) * rates.radiansPerHz / 2.0f);
+        const float hz = lowestFocusHz * correctlyRoundedPow (focusSpan, (float) i / 64.0f);
+        focusCoefficients[(size_t) i] = correctlyRoundedTan (std::min (rates.maxFilterHz, hz) * rates.radiansPerHz / 2.0f);
     }
 
     attackCoeff = envelopeCoefficient (sampleRate, attackSeconds);

@@ -2,6 +2,7 @@
 
 #include "BranchFreeLerp.h"
 #include "LiftSoftClip.h"
+#include "dsp/CorrectlyRounded.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,7 @@ void AscendState::prepare (double sampleRate)
     attackSamples = samplesFor (sampleRate, attackSeconds);
 
     for (int i = 0; i < sineTableSize; ++i)
-        sineTable[(size_t) i] = std::sin ((float) i * 6.2831855f * (1.0f / (float) sineTableSize));
+        sineTable[(size_t) i] = correctlyRoundedSin ((float) i * 6.2831855f * (1.0f / (float) sineTableSize));
     sineTable[sineTableSize] = sineTable[0];
 }
 

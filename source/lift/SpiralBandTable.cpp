@@ -1,4 +1,5 @@
 #include "SpiralBandTable.h"
+#include "dsp/CorrectlyRounded.h"
 
 #include <cmath>
 
@@ -13,8 +14,8 @@ void buildSpiralBandTable (SpiralBandTable& table, const FilterRates& rates) noe
 
     for (int k = 0; k <= bandTableSteps; ++k)
     {
-        const float hz = std::exp2 ((float) k * (1.0f / (float) bandTableSteps) * octaves) * lowestBandHz;
-        const float window = std::sin (pi * (float) k / (float) bandTableSteps);
+        const float hz = correctlyRoundedExp2 ((float) k * (1.0f / (float) bandTableSteps) * octaves) * lowestBandHz;
+        const float window = correctlyRoundedSin (pi * (float) k / (float) bandTableSteps);
 
         auto& entry = table[(size_t) k];
         entry.lowCoefficient = onePoleCoefficient (0.55f * hz, rates);

@@ -105,8 +105,8 @@ TEST (EnginePrepare, FiltersStopAtAFifthOfTheSampleRate)
     EXPECT_EQ (inspect.rates().maxFilterHz, 1600.0f);
     EXPECT_EQ (inspect.presenceCoeff(), onePoleCoefficient (1600.0f, inspect.rates()));
 
-    // Every Focus entry above 1600 Hz holds the prewarp of 1600 Hz itself.
-    const float limit = std::tan (1600.0f * inspect.rates().radiansPerHz / 2.0f);
+    // Every Focus entry above 1600 Hz holds the prewarp of 1600 Hz itself, correctly rounded.
+    const float limit = (float) std::tan ((long double) (1600.0f * inspect.rates().radiansPerHz / 2.0f));
     int limitedEntries = 0;
     for (int i = 0; i < AudioEngine::focusTableSize; ++i)
     {

@@ -6,7 +6,7 @@
 namespace vell::host
 {
 
-OutputComparison compareOutputs (const Audio& a, const Audio& b)
+OutputComparison compareOutputs (const Audio& a, const Audio& b, double floor)
 {
     OutputComparison result;
     result.sameShape = a.numChannels() == b.numChannels() && a.numFrames() == b.numFrames() && a.sampleRate == b.sampleRate;
@@ -22,6 +22,11 @@ OutputComparison compareOutputs (const Audio& a, const Audio& b)
         {
             const float x = left[(std::size_t) i], y = right[(std::size_t) i];
             const double difference = std::abs ((double) x - (double) y);
+            if (difference != 0.0 && std::abs (x) < floor && std::abs (y) < floor)
+            {
+                ++result.differencesBelowFloor;
+                continue;
+            }
             if (difference > result.largestDifference || std::isnan (difference))
             {
                 result.largestDifference = std::isnan (difference) ? INFINITY : difference;

@@ -24,13 +24,14 @@ constexpr const char* usage =
     "usage: tavorn-vst3-host check BUNDLE\n"
     "       tavorn-vst3-host make-input OUT [--seconds S] [--rate HZ]\n"
     "       tavorn-vst3-host render BUNDLE IN OUT [--mass V] [--lift V] [--style S] [--block N]\n"
-    "       tavorn-vst3-host compare A B [--tolerance T]\n"
+    "       tavorn-vst3-host compare A B [--tolerance T] [--floor F]\n"
     "\n"
     "BUNDLE is the \"Vellurant TAVORN.vst3\" folder. Audio files are 32-bit float WAV.\n"
     "render applies its settings from the first sample on, as tavorn-render does, with the\n"
     "same defaults (Lift style bloom, blocks of 512); --style is classic, air, spiral, surge,\n"
     "ascend or bloom. compare fails when the largest difference exceeds the tolerance\n"
-    "(default 1e-5, -100 dBFS).\n";
+    "(default 0: the same bits), leaving out samples where both files are below the floor in\n"
+    "magnitude (default 1e-30, where flushing denormals to zero may differ).\n";
 
 struct UsageError : std::runtime_error
 {
@@ -134,13 +135,15 @@ int compare (const std::vector<std::string>& arguments)
 {
     needArguments (arguments, 3);
     Options options (arguments, 3);
-    options.rejectOthers ({ "--tolerance" });
-    double tolerance = 1.0e-5;
+    options.rejectOthers ({ "--tolerance", "--floor" });
+    double tolerance = 0.0;
+    double floor = 1.0e-30;
     options.read ("--tolerance", tolerance);
+    options.read ("--floor", floor);
 
     const auto a = readFloatWav (arguments[1]);
     const auto b = readFloatWav (arguments[2]);
-    const auto result = compareOutputs (a, b);
+    const auto result = compareOutputs (a, b, floor);
 
     std::printf ("  frames %lld / %lld, channels %d / %d, rate %g / %g\n", a.numFrames(), b.numFrames(),
                  a.numChannels(), b.numChannels(), a.sampleRate, b.sampleRate);
@@ -151,8 +154,8 @@ int compare (const std::vector<std::string>& arguments)
         std::printf ("  largest difference %.3g (%.1f dBFS) at channel %d, frame %lld (%.4f s)\n", result.largestDifference,
                      20.0 * std::log10 (result.largestDifference), result.channelOfLargest, result.frameOfLargest,
                      (double) result.frameOfLargest / std::max (a.sampleRate, 1.0));
-    std::printf ("  RMS difference %.3g; %lld of %lld samples identical\n", result.rmsDifference,
-                 result.identicalSamples, result.totalSamples);
+    std::printf ("  RMS difference %.3g; %lld of %lld samples identical, %lld differ only below %.3g\n",
+                 result.rmsDifference, result.identicalSamples, result.totalSamples, result.differencesBelowFloor, floor);
 
     const bool passed = result.sameShape && result.largestDifference <= tolerance;
     std::printf ("  %s (tolerance %.3g%s)\n", passed ? "within tolerance" : "DIFFERENT", tolerance,

@@ -6,12 +6,13 @@
 #   2. in a throw-away Wine prefix, with no display, runs its checks: entry points, class
 #      factory, class IDs, buses and layouts, parameters, saved state, processing, editor;
 #   3. renders one test input through the module for each Lift style (Mass 0.6, Lift 0.4,
-#      blocks of 512), renders the same with the Linux renderer, and compares them.
+#      blocks of 512), renders the same with the Linux renderer, and compares them: the same
+#      bits, except samples below 1e-30 where flushing denormals to zero may differ.
 #
 # Usage: tools/windows/check-vst3.sh [BUNDLE]
 #   BUNDLE     default build-windows/Vellurant TAVORN.vst3 (tools/windows/build-vst3.sh)
 #   TAVORN_LINUX_RENDERER   the Linux renderer, default build/tools/tavorn-render
-#   TAVORN_MAX_DIFFERENCE   largest sample difference allowed, default 1e-5 (-100 dBFS)
+#   TAVORN_MAX_DIFFERENCE   largest sample difference allowed above 1e-30, default 0
 #   TAVORN_WINE_PREFIX      run in this existing Wine prefix (one the installer installed the
 #                           bundle into, say: BUNDLE is then its path there) instead of a
 #                           throw-away one; the prefix is kept
@@ -22,7 +23,7 @@ source "$here/common.sh"
 
 bundle="$(realpath -m "${1:-$repository/build-windows/Vellurant TAVORN.vst3}")"
 renderer="$(realpath -m "${TAVORN_LINUX_RENDERER:-$repository/build/tools/tavorn-render}")"
-max_difference="${TAVORN_MAX_DIFFERENCE:-1e-5}"
+max_difference="${TAVORN_MAX_DIFFERENCE:-0}"
 host_build="$repository/build-windows/host"
 styles=(classic air spiral surge ascend bloom)
 mass=0.6

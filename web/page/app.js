@@ -1,0 +1,270 @@
+// The page: the engine in an AudioWorklet behind the plug-in's window, the demo loop or the
+// listener's own file, bypass, and an offline render of the whole file to a float WAV.
+import { TavornEngine } from './src/engine.js';
+import { decodeWav, encodeFloatWav } from './src/wav.js';
+import { paintBackdrop, paintDial, colour } from './drawing.js';
+
+const $ = (id) => document.getElementById(id);
+const status = (message) => { $('status').textContent = message; };
+
+const wasmBytes = await (await fetch('tavorn-engine.wasm')).arrayBuffer();
+// An engine on the page's own thread only to read the parameter ranges and style names.
+const catalogue = new TavornEngine(new WebAssembly.Module(wasmBytes));
+const [massParameter, liftParameter, toneParameter, driveParameter] = catalogue.parameters;
+
+// The settings as the window shows them, in the parameters' own units.
+const settings = { mass: 0, lift: 0, tone: 0, drive: 0, style: catalogue.styleNames.indexOf('Bloom'), focus: 0, bypass: 0 };
+const meters = { inputPeak: 0, outputPeak: 0, gainReductionDb: 0, liftHighPassHz: 0, ambienceLevel: 0 };
+let settingsOpen = false;
+
+let context = null;   // the live AudioContext, made on the first Play
+let node = null;      // its TavornProcessor node
+let source = null;    // the playing AudioBufferSourceNode
+let material = null;  // { name, buffer: AudioBuffer for playback, channels, sampleRate for rendering }
+
+// ----- window controls ------------------------------------------------------------------------
+
+const dials = ['mass', 'lift'].map((id) => {
+    const element = $(id);
+    const parameter = id === 'mass' ? massParameter : liftParameter;
+    return { id, element, parameter, canvas: element.querySelector('canvas'), box: element.querySelector('input'),
+             accent: colour(id === 'mass' ? 'massAccent' : 'liftAccent'), focused: false, hovered: false };
+});
+
+const percentText = (value) => {
+    const percent = value * 100;
+    return `${Math.abs(percent - Math.round(percent)) > 0.005 ? percent.toFixed(1) : Math.round(percent)}%`;
+};
+const toneText = (value) => { const steps = Math.round(value * 100); return steps === 0 ? 'Center' : String(steps); };
+const driveText = (value) => `${value > 0 ? '+' : ''}${value.toFixed(1)} dB`;
+
+function snapped(parameter, value) {
+    const stepped = parameter.minimum + parameter.step * Math.round((value - parameter.minimum) / parameter.step);
+    return Math.min(parameter.maximum, Math.max(parameter.minimum, stepped));
+}
+
+function set(name, value) {
+    settings[name] = value;
+    if (node) node.parameters.get(name).value = value;
+    showSettings();
+}
+
+function showSettings() {
+    for (const dial of dials) {
+        const value = settings[dial.id];
+        dial.canvas.setAttribute('aria-valuenow', value);
+        if (document.activeElement !== dial.box) dial.box.value = percentText(value);
+        paintDial(dial.canvas, value, dial.accent, dial);
+    }
+    $('liftStyle').value = settings.style;
+    $('massVoicing').value = settings.focus;
+    for (const [id, text] of [['massTone', toneText], ['massDrive', driveText]]) {
+        const slider = $(id).querySelector('input');
+        slider.value = settings[id === 'massTone' ? 'tone' : 'drive'];
+        $(id).querySelector('output').textContent = text(Number(slider.value));
+    }
+    $('bypass').setAttribute('aria-pressed', settings.bypass ? 'true' : 'false');
+    repaint();
+}
+
+function repaint() {
+    paintBackdrop($('backdrop'), meters, { settingsOpen, ascend: catalogue.styleNames[settings.style] === 'Ascend' });
+}
+
+for (const dial of dials) {
+    const { canvas, box, parameter } = dial;
+    let drag = null;
+    canvas.addEventListener('pointerdown', (event) => {
+        if (event.altKey) { set(dial.id, 0); return; }
+        canvas.setPointerCapture(event.pointerId);
+        drag = { x: event.clientX, y: event.clientY, value: settings[dial.id] };
+    });
+    canvas.addEventListener('pointermove', (event) => {
+        if (!drag) return;
+        // 200 pixels for the whole range; right and up increase.
+        const moved = (event.clientX - drag.x) - (event.clientY - drag.y);
+        set(dial.id, snapped(parameter, drag.value + moved / 200));
+    });
+    canvas.addEventListener('pointerup', () => { drag = null; });
+    canvas.addEventListener('dblclick', () => set(dial.id, 0));
+    canvas.addEventListener('wheel', (event) => {
+        event.preventDefault();
+        set(dial.id, snapped(parameter, settings[dial.id] - Math.sign(event.deltaY) * 0.02));
+    }, { passive: false });
+    canvas.addEventListener('keydown', (event) => {
+        const step = { ArrowUp: 0.01, ArrowRight: 0.01, ArrowDown: -0.01, ArrowLeft: -0.01, PageUp: 0.1, PageDown: -0.1 }[event.key];
+        if (step !== undefined) { event.preventDefault(); set(dial.id, snapped(parameter, settings[dial.id] + step)); }
+    });
+    for (const [type, flag, on] of [['focus', 'focused', true], ['blur', 'focused', false], ['pointerenter', 'hovered', true], ['pointerleave', 'hovered', false]])
+        canvas.addEventListener(type, () => { dial[flag] = on; showSettings(); });
+    box.addEventListener('change', () => {
+        const percent = parseFloat(box.value);
+        if (Number.isFinite(percent)) set(dial.id, snapped(parameter, percent * 0.01));
+        box.blur();
+        showSettings();
+    });
+    box.addEventListener('keydown', (event) => { if (event.key === 'Enter') box.blur(); });
+    box.addEventListener('focus', () => box.select());
+}
+
+for (const [index, name] of catalogue.styleNames.entries())
+    $('liftStyle').add(new Option(name, index));
+$('liftStyle').addEventListener('change', (event) => set('style', Number(event.target.value)));
+$('massVoicing').addEventListener('change', (event) => set('focus', Number(event.target.value)));
+
+for (const [id, name, parameter] of [['massTone', 'tone', toneParameter], ['massDrive', 'drive', driveParameter]]) {
+    const slider = $(id).querySelector('input');
+    Object.assign(slider, { min: parameter.minimum, max: parameter.maximum, step: parameter.step });
+    slider.addEventListener('input', () => set(name, Number(slider.value)));
+    slider.addEventListener('dblclick', () => set(name, 0));
+}
+
+function layoutMassDial() {
+    // The dial's rectangle without the 24-pixel value box under it.
+    const [x, y, w, h] = settingsOpen ? [42, 164, 101, 130] : [103, 151, 171, 149];
+    Object.assign($('mass').style, { left: `${x}px`, top: `${y}px`, width: `${w}px` });
+    Object.assign(dials[0].canvas, { width: w, height: h - 24 });
+}
+$('lift').style.cssText += 'left: 446px; top: 151px; width: 171px;';
+
+$('massSettings').addEventListener('click', () => {
+    settingsOpen = !settingsOpen;
+    $('massSettings').textContent = settingsOpen ? 'Done' : 'Tone / Drive';
+    $('massSettings').classList.toggle('open', settingsOpen);
+    for (const element of document.querySelectorAll('.panel')) element.hidden = !settingsOpen;
+    layoutMassDial();
+    showSettings();
+});
+
+$('bypass').addEventListener('click', () => set('bypass', settings.bypass ? 0 : 1));
+
+function fitWindow() {
+    const scale = Math.min(1.6, Math.max(0.5, (window.innerWidth - 32) / 720));
+    $('window').style.transform = `scale(${scale})`;
+    $('window').style.marginBottom = `${460 * (scale - 1)}px`;
+}
+window.addEventListener('resize', fitWindow);
+
+// ----- audio ----------------------------------------------------------------------------------
+
+async function makeNode(audioContext, numChannels) {
+    await audioContext.audioWorklet.addModule('worklet.js');
+    const processor = new AudioWorkletNode(audioContext, 'tavorn', {
+        numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [numChannels],
+        channelCount: numChannels, channelCountMode: 'explicit', channelInterpretation: 'speakers',
+        processorOptions: { wasm: wasmBytes, numChannels },
+    });
+    for (const [name, value] of Object.entries(settings))
+        processor.parameters.get(name).value = value;
+    return processor;
+}
+
+// WAV files are read here, sample for sample and at their own rate; anything else is the
+// browser's to decode, at the rate of the live context.
+async function loadMaterial(name, bytes) {
+    let channels, sampleRate;
+    try {
+        ({ channels, sampleRate } = decodeWav(new Uint8Array(bytes)));
+    } catch {
+        const decoder = new OfflineAudioContext(1, 1, context ? context.sampleRate : 48000);
+        const decoded = await decoder.decodeAudioData(bytes.slice(0));
+        sampleRate = decoded.sampleRate;
+        channels = Array.from({ length: decoded.numberOfChannels }, (_, c) => decoded.getChannelData(c));
+    }
+    if (channels.length > 2) channels = channels.slice(0, 2);
+    const buffer = new AudioBuffer({ numberOfChannels: channels.length, length: channels[0].length, sampleRate });
+    channels.forEach((samples, c) => buffer.copyToChannel(samples, c));
+    const description = `${name}: ${channels.length === 1 ? 'mono' : 'stereo'}, ${sampleRate} Hz, ${(channels[0].length / sampleRate).toFixed(1)} s`;
+    material = { name, description, buffer, channels, sampleRate };
+    $('play').disabled = false;
+    $('render').disabled = false;
+    status(description);
+    if (source) startPlaying();
+}
+
+function stopPlaying() {
+    if (source) { source.onended = null; source.stop(); source.disconnect(); source = null; }
+    $('play').textContent = 'Play';
+}
+
+async function startPlaying() {
+    if (!context) {
+        context = new AudioContext({ latencyHint: 'interactive' }); // the device's own rate
+        node = await makeNode(context, 2);
+        node.port.onmessage = ({ data }) => {
+            [meters.inputPeak, meters.outputPeak, meters.gainReductionDb, meters.liftHighPassHz, meters.ambienceLevel] = data;
+        };
+        node.connect(context.destination);
+        requestAnimationFrame(function poll() { repaint(); requestAnimationFrame(poll); });
+    }
+    await context.resume();
+    stopPlaying();
+    source = new AudioBufferSourceNode(context, { buffer: material.buffer, loop: true });
+    source.connect(node);
+    source.start();
+    $('play').textContent = 'Stop';
+    status(`Playing ${material.description}, at ${context.sampleRate} Hz`);
+}
+
+$('play').addEventListener('click', () => (source ? stopPlaying() : startPlaying()));
+
+async function loadDemo() {
+    await loadMaterial('demo.wav', await (await fetch('demo.wav')).arrayBuffer());
+}
+$('demo').addEventListener('click', loadDemo);
+
+async function loadFile(file) {
+    status(`Reading ${file.name}…`);
+    try {
+        await loadMaterial(file.name, await file.arrayBuffer());
+    } catch (error) {
+        status(`Cannot read ${file.name}: ${error.message}`);
+    }
+}
+$('file').addEventListener('change', (event) => { if (event.target.files[0]) loadFile(event.target.files[0]); });
+document.addEventListener('dragover', (event) => { event.preventDefault(); document.body.classList.add('dropping'); });
+document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dropping');
+    const file = event.dataTransfer.files[0];
+    if (file) loadFile(file);
+});
+
+// The whole file and the tail after it, through the same processor in an OfflineAudioContext
+// at the file's own rate, then saved as 32-bit float so no sample is rounded on the way out.
+async function renderToFile() {
+    const { channels, sampleRate, name } = material;
+    const frames = channels[0].length + Math.round(catalogue.tailSeconds * sampleRate);
+    $('render').disabled = true;
+    status(`Rendering ${name}…`);
+    try {
+        const offline = new OfflineAudioContext(channels.length, frames, sampleRate);
+        const processor = await makeNode(offline, channels.length);
+        processor.parameters.get('bypass').value = 0;
+        const input = new AudioBufferSourceNode(offline, { buffer: material.buffer });
+        input.connect(processor).connect(offline.destination);
+        input.start(0);
+        const rendered = await offline.startRendering();
+        const output = Array.from({ length: rendered.numberOfChannels }, (_, c) => rendered.getChannelData(c));
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([encodeFloatWav(output, sampleRate)], { type: 'audio/wav' }));
+        link.download = `${name.replace(/\.[^.]*$/, '')}-tavorn.wav`;
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+        status(`Rendered ${link.download}`);
+    } catch (error) {
+        status(`Rendering failed: ${error.message}`);
+    } finally {
+        $('render').disabled = false;
+    }
+}
+$('render').addEventListener('click', renderToFile);
+
+// What the window shows, for the page's browser test and for anyone at the console.
+window.tavorn = { settings, meters };
+
+layoutMassDial();
+fitWindow();
+showSettings();
+await loadDemo();

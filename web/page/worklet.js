@@ -1,0 +1,91 @@
+// The audio thread's side of the page: the engine on every 128-frame quantum, controlled through
+// k-rate AudioParams (no messages to allocate for). Set-up allocates, process does not, apart
+// from the meter message the page polls about 30 times a second.
+import { TavornEngine } from './src/engine.js';
+
+const peakRelease = 8;    // per second: the plug-in's peak meters
+const effectRelease = 11; // per second: its gain-reduction and ambience meters
+const meterInterval = 1 / 30;
+
+class TavornProcessor extends AudioWorkletProcessor {
+    static get parameterDescriptors() {
+        // Ranges are the engine's own; these only carry the values across.
+        return ['mass', 'lift', 'tone', 'drive', 'style', 'focus', 'bypass'].map((name) => ({
+            name, defaultValue: name === 'style' ? 5 : 0, minValue: -1e9, maxValue: 1e9, automationRate: 'k-rate',
+        }));
+    }
+
+    constructor(options) {
+        super();
+        const { wasm, numChannels } = options.processorOptions;
+        this.engine = new TavornEngine(new WebAssembly.Module(wasm));
+        this.engine.prepare(sampleRate, 128, numChannels);
+        this.numChannels = numChannels;
+        this.last = {};
+        this.bypassed = false;
+        this.meters = new Float32Array(5); // input peak, output peak, gain reduction dB, high-pass Hz, ambience
+        this.framesSinceMeters = 0;
+    }
+
+    applyParameters(parameters) {
+        const engine = this.engine;
+        const changed = (name) => {
+            const value = parameters[name][0];
+            if (this.last[name] === value) return false;
+            this.last[name] = value;
+            return true;
+        };
+        ['mass', 'lift', 'tone', 'drive'].forEach((name, index) => { if (changed(name)) engine.setParameter(index, parameters[name][0]); });
+        if (changed('style')) engine.setStyle(Math.round(parameters.style[0]));
+        if (changed('focus')) engine.setFocusVoicing(parameters.focus[0] >= 0.5);
+    }
+
+    process(inputs, outputs, parameters) {
+        const input = inputs[0];
+        const output = outputs[0];
+        const length = output[0].length;
+        this.applyParameters(parameters);
+
+        const inPeak = peakOf(input, length);
+        const bypass = parameters.bypass[0] >= 0.5;
+        if (bypass) {
+            // As the plug-in does: the engine is cleared once, so no old tail plays afterwards.
+            if (!this.bypassed) this.engine.reset();
+            for (let c = 0; c < output.length; ++c) {
+                const source = input[Math.min(c, input.length - 1)];
+                if (source) output[c].set(source); else output[c].fill(0);
+            }
+        } else {
+            this.engine.process(input, output, length);
+        }
+        this.bypassed = bypass;
+
+        const m = this.meters;
+        const k = Math.exp(-length * peakRelease / sampleRate);
+        const k2 = Math.exp(-length * effectRelease / sampleRate);
+        m[0] = Math.max(m[0] * k, inPeak);
+        m[1] = Math.max(m[1] * k, peakOf(output, length));
+        m[2] = Math.max(m[2] * k2, bypass ? 0 : this.engine.gainReductionDb());
+        m[3] = bypass ? 0 : this.engine.liftHighPassHz();
+        m[4] = Math.max(m[4] * k2, bypass ? 0 : this.engine.ambienceLevel());
+
+        this.framesSinceMeters += length;
+        if (this.framesSinceMeters >= meterInterval * sampleRate) {
+            this.framesSinceMeters = 0;
+            this.port.postMessage(m);
+        }
+        return true;
+    }
+}
+
+function peakOf(channels, length) {
+    let peak = 0;
+    for (const samples of channels)
+        for (let i = 0; i < length; ++i) {
+            const magnitude = Math.abs(samples[i]);
+            if (magnitude > peak && magnitude <= 3.4028234663852886e38) peak = magnitude;
+        }
+    return peak;
+}
+
+registerProcessor('tavorn', TavornProcessor);

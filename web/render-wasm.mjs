@@ -1,0 +1,70 @@
+#!/usr/bin/env node
+// Renders a WAV file through the WebAssembly engine the way tavorn-render renders it through
+// the plug-in: settings fixed before the first block, the tail after the input, float WAV out.
+//
+// usage: node web/render-wasm.mjs IN OUT [--wasm FILE] [--mass 0.6] [--lift 0.4] [--style NAME]
+//                                  [--tone -0.3] [--drive 6] [--voicing tilt|focus] [--block 512]
+import { readFileSync, writeFileSync, renameSync, rmSync } from 'node:fs';
+import { dirname, join, basename } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { TavornEngine } from './src/engine.js';
+import { decodeWav, encodeFloatWav } from './src/wav.js';
+
+const args = process.argv.slice(2);
+const positional = [];
+const options = { wasm: join(dirname(fileURLToPath(import.meta.url)), '..', 'build-web', 'tavorn-engine.wasm'), block: '512' };
+for (let i = 0; i < args.length; ++i) {
+    if (args[i].startsWith('--')) options[args[i].slice(2)] = args[++i];
+    else positional.push(args[i]);
+}
+if (positional.length !== 2) {
+    console.error('usage: render-wasm.mjs IN OUT [--wasm FILE] [--mass M] [--lift L] [--style NAME] [--tone T] [--drive DB] [--voicing tilt|focus] [--block N]');
+    process.exit(2);
+}
+const [inputPath, outputPath] = positional;
+
+const engine = new TavornEngine(new WebAssembly.Module(readFileSync(options.wasm)));
+const input = decodeWav(readFileSync(inputPath));
+const numChannels = input.channels.length;
+const blockSize = Number(options.block);
+
+for (const parameter of engine.parameters) {
+    const value = options[parameter.name.toLowerCase()];
+    if (value !== undefined)
+        engine.setParameter(parameter.index, Number(value));
+}
+if (options.style !== undefined) {
+    const style = engine.styleNames.findIndex((name) => name.toLowerCase() === options.style.toLowerCase());
+    if (style < 0) throw new Error(`unknown style ${options.style}; one of ${engine.styleNames.join(', ')}`);
+    engine.setStyle(style);
+}
+if (options.voicing !== undefined)
+    engine.setFocusVoicing(options.voicing === 'focus');
+
+engine.prepare(input.sampleRate, blockSize, numChannels);
+
+const inputFrames = input.channels[0].length;
+const outputFrames = inputFrames + Math.round(engine.tailSeconds * input.sampleRate);
+const output = Array.from({ length: numChannels }, () => new Float32Array(outputFrames));
+const silence = new Float32Array(blockSize);
+for (let position = 0; position < outputFrames; position += blockSize) {
+    const length = Math.min(blockSize, outputFrames - position);
+    const block = input.channels.map((samples) => {
+        const available = Math.max(0, Math.min(length, inputFrames - position));
+        if (available === length) return samples.subarray(position, position + length);
+        const padded = silence.slice(0, length);
+        padded.set(samples.subarray(position, position + available));
+        return padded;
+    });
+    engine.process(block, output.map((samples) => samples.subarray(position, position + length)), length);
+}
+
+// Written beside the target first, so a failed run never leaves a half-written OUT.
+const temporary = join(dirname(outputPath), `.${basename(outputPath)}.${process.pid}.partial`);
+try {
+    writeFileSync(temporary, encodeFloatWav(output, input.sampleRate));
+    renameSync(temporary, outputPath);
+} catch (error) {
+    rmSync(temporary, { force: true });
+    throw error;
+}

@@ -1,0 +1,94 @@
+// The WebAssembly engine behind a small JavaScript class, shared by the AudioWorklet, the
+// page and the node tools. Everything that allocates happens in the constructor and prepare;
+// process only copies samples in and out of the module's memory.
+
+const textDecoder = typeof TextDecoder === 'function' ? new TextDecoder() : null;
+
+// The module needs two imports: a notice that its memory grew (the views are refreshed on
+// the next prepare) and exit, which nothing here calls.
+const imports = {
+    env: { emscripten_notify_memory_growth() {} },
+    wasi_snapshot_preview1: { proc_exit(code) { throw new Error(`engine exited with ${code}`); } },
+};
+
+export class TavornEngine {
+    // module: a compiled WebAssembly.Module of tavorn-engine.wasm.
+    constructor(module) {
+        this.exports = new WebAssembly.Instance(module, imports).exports;
+        if (this.exports._initialize)
+            this.exports._initialize();
+        this.handle = this.exports.tavorn_create();
+        this.numChannels = 0;
+        this.maximumBlockSize = 0;
+        this.channels = [];
+        this.parameters = readParameters(this.exports);
+        this.styleNames = readStyleNames(this.exports);
+        this.tailSeconds = this.exports.tavorn_tail_seconds();
+    }
+
+    prepare(sampleRate, maximumBlockSize, numChannels) {
+        if (!this.exports.tavorn_prepare(this.handle, sampleRate, maximumBlockSize, numChannels))
+            throw new Error(`cannot prepare for ${numChannels} channels in blocks of ${maximumBlockSize}`);
+        this.numChannels = numChannels;
+        this.maximumBlockSize = maximumBlockSize;
+        // Preparing may have grown the memory, which detaches every earlier view.
+        this.channels = [];
+        for (let c = 0; c < numChannels; ++c)
+            this.channels.push(new Float32Array(this.exports.memory.buffer,
+                                                this.exports.tavorn_channel(this.handle, c), maximumBlockSize));
+    }
+
+    reset() { this.exports.tavorn_reset(this.handle); }
+
+    // value in the parameter's own units; the engine keeps it as the plug-in would.
+    setParameter(index, value) { this.exports.tavorn_set_parameter(this.handle, index, value); }
+    parameter(index) { return this.exports.tavorn_parameter(this.handle, index); }
+    setStyle(index) { this.exports.tavorn_set_style(this.handle, index); }
+    setFocusVoicing(focus) { this.exports.tavorn_set_focus_voicing(this.handle, focus ? 1 : 0); }
+
+    // inputs and outputs: arrays of Float32Array, one per channel, at least `length` long
+    // (length <= maximumBlockSize). A mono input feeds every prepared channel.
+    process(inputs, outputs, length) {
+        for (let c = 0; c < this.numChannels; ++c) {
+            const input = inputs[Math.min(c, inputs.length - 1)];
+            if (input)
+                this.channels[c].set(input.length === length ? input : input.subarray(0, length));
+            else
+                this.channels[c].fill(0, 0, length);
+        }
+        this.exports.tavorn_process(this.handle, length);
+        for (let c = 0; c < outputs.length; ++c)
+            outputs[c].set(this.channels[Math.min(c, this.numChannels - 1)].subarray(0, length));
+    }
+
+    gainReductionDb() { return this.exports.tavorn_gain_reduction_db(this.handle); }
+    liftHighPassHz() { return this.exports.tavorn_lift_high_pass_hz(this.handle); }
+    ambienceLevel() { return this.exports.tavorn_ambience_level(this.handle); }
+}
+
+function readString(exports, pointer) {
+    const bytes = new Uint8Array(exports.memory.buffer, pointer);
+    const end = bytes.indexOf(0);
+    const text = bytes.subarray(0, end);
+    return textDecoder ? textDecoder.decode(text) : String.fromCharCode(...text);
+}
+
+function readParameters(exports) {
+    const parameters = [];
+    for (let i = 0; i < exports.tavorn_parameter_count(); ++i)
+        parameters.push({
+            index: i,
+            name: readString(exports, exports.tavorn_parameter_name(i)),
+            minimum: exports.tavorn_parameter_minimum(i),
+            maximum: exports.tavorn_parameter_maximum(i),
+            step: exports.tavorn_parameter_step(i),
+        });
+    return parameters;
+}
+
+function readStyleNames(exports) {
+    const names = [];
+    for (let i = 0; i < exports.tavorn_style_count(); ++i)
+        names.push(readString(exports, exports.tavorn_style_name(i)));
+    return names;
+}
