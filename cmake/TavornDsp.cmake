@@ -1,4 +1,4 @@
-# The signal-processing core: engine and Lift stage, plain C++ with no JUCE dependency.
+# The signal-processing core: shared primitives, engine and Lift stage, plain C++ with no JUCE dependency.
 # The arithmetic is written in the order the sound was designed in, so the compiler must not
 # reorder or fuse it: no fast-math, no FMA contraction.
 add_library(tavorn_dsp STATIC)

@@ -1,7 +1,7 @@
 #include "AudioEngine.h"
 
-#include "FiniteValue.h"
-#include "UsableSampleRate.h"
+#include "dsp/FiniteValue.h"
+#include "dsp/UsableSampleRate.h"
 
 #include <cmath>
 
@@ -21,25 +21,10 @@ namespace
     constexpr double gateRampSeconds = 0.005;
     constexpr double modeFadeSeconds = 0.045;
 
-    constexpr float detectorHz = 120.0f;
-    constexpr float presenceHz = 1850.0f;
-    constexpr float tiltHz = 680.0f;
-    constexpr double attackSeconds = 0.009;
-    constexpr double releaseSeconds = 0.085;
-
-    constexpr float lowestFocusHz = 125.0f;
-    constexpr float focusSpan = 25.6f; // 125 Hz .. 3200 Hz
-
     // A duration in whole samples, never 0 so that every ramp still ends.
     int samplesFor (double sampleRate, double seconds) noexcept
     {
         return (int) std::max (1L, std::lround (sampleRate * seconds));
-    }
-
-    // 1 - e^(-1 / (t fs)): the envelope follower's step for a time constant t.
-    float envelopeCoefficient (double sampleRate, double seconds) noexcept
-    {
-        return (float) -std::expm1 (-1.0 / (seconds * sampleRate));
     }
 
     float sanitised (float value, float lowest, float highest) noexcept
@@ -55,18 +40,7 @@ void AudioEngine::prepare (double sampleRate, int /*maximumBlockSize*/, int newN
     numChannels = std::clamp (newNumChannels, 1, 2);
     rates = FilterRates::forSampleRate (sampleRate);
 
-    detectorCoeff = onePoleCoefficient (detectorHz, rates);
-    presenceCoeff = onePoleCoefficient (presenceHz, rates);
-    tiltCoeff = onePoleCoefficient (tiltHz, rates);
-
-    for (int i = 0; i < focusTableSize; ++i)
-    {
-        const float hz = lowestFocusHz * std::pow (focusSpan, (float) i / 64.0f);
-        focusCoefficients[(size_t) i] = std::tan (std::min (rates.maxFilterHz, hz) * rates.radiansPerHz / 2.0f);
-    }
-
-    attackCoeff = envelopeCoefficient (sampleRate, attackSeconds);
-    releaseCoeff = envelopeCoefficient (sampleRate, releaseSeconds);
+    massStage.prepare (rates, sampleRate);
 
     massRampSamples = samplesFor (sampleRate, massRampSeconds);
     paramRampSamples = samplesFor (sampleRate, paramRampSeconds);
@@ -74,8 +48,6 @@ void AudioEngine::prepare (double sampleRate, int /*maximumBlockSize*/, int newN
     liftFallSamples = samplesFor (sampleRate, liftFallSeconds);
     gateRampSamples = samplesFor (sampleRate, gateRampSeconds);
     modeFadeSamples = samplesFor (sampleRate, modeFadeSeconds);
-
-    massControls = {}; // they read the Focus table, which has just changed
 
     liftBank.prepare (LiftSetup { sampleRate, numChannels, rates, modeFadeSamples });
 
@@ -86,20 +58,18 @@ void AudioEngine::reset() noexcept
 {
     published = {};
 
-    massRamp = {};
-    toneRamp = {};
-    focusRamp = {};
+    massSmoothers.mass = {};
+    massSmoothers.tone = {};
+    massSmoothers.focus = {};
     liftRamp = {};
 
     // Unity drive and an open gate; their step is left alone, it is unused while idle.
-    driveRamp.current = driveRamp.target = 1.0f;
-    driveRamp.remaining = 0;
+    massSmoothers.drive.current = massSmoothers.drive.target = 1.0f;
+    massSmoothers.drive.remaining = 0;
     liftGate.current = liftGate.target = 1.0f;
     liftGate.remaining = 0;
 
-    massChannels = {};
-    envelope = 0.0f;
-
+    massStage.clear();
     liftBank.reset();
 
     firstBlock = true;
@@ -123,10 +93,10 @@ AudioEngine::BlockPlan AudioEngine::beginBlock (float mass, float lift, float ma
 
     if (firstBlock)
     {
-        massRamp.jump (massTarget);
-        toneRamp.jump (toneTarget);
-        driveRamp.jump (driveTarget);
-        focusRamp.jump (focusTarget);
+        massSmoothers.mass.jump (massTarget);
+        massSmoothers.tone.jump (toneTarget);
+        massSmoothers.drive.jump (driveTarget);
+        massSmoothers.focus.jump (focusTarget);
         liftRamp.jump (liftTarget);
         firstBlock = false;
     }
@@ -141,22 +111,22 @@ AudioEngine::BlockPlan AudioEngine::beginBlock (float mass, float lift, float ma
     return { ! bothStagesAtRest(), gateClosing };
 }
 
-void AudioEngine::setMassTargets (float mass, float massTone, float driveGain, float focusTarget) noexcept
+void AudioEngine::setMassTargets (float massTarget, float massTone, float driveGain, float focusTarget) noexcept
 {
-    massRamp.setTarget (mass, massRampSamples);
+    massSmoothers.mass.setTarget (massTarget, massRampSamples);
 
     // Nothing to hear from a resting Mass stage, so its settings need no glide.
-    if (massRamp.isIdleAt (0.0f) && ! massActive)
+    if (massSmoothers.mass.isIdleAt (0.0f) && ! massActive)
     {
-        toneRamp.jump (massTone);
-        driveRamp.jump (driveGain);
-        focusRamp.jump (focusTarget);
+        massSmoothers.tone.jump (massTone);
+        massSmoothers.drive.jump (driveGain);
+        massSmoothers.focus.jump (focusTarget);
         return;
     }
 
-    toneRamp.setTarget (massTone, paramRampSamples);
-    driveRamp.setTarget (driveGain, paramRampSamples);
-    focusRamp.setTarget (focusTarget, paramRampSamples);
+    massSmoothers.tone.setTarget (massTone, paramRampSamples);
+    massSmoothers.drive.setTarget (driveGain, paramRampSamples);
+    massSmoothers.focus.setTarget (focusTarget, paramRampSamples);
 }
 
 // Returns whether the Lift output is being faded out to dry in this block.
@@ -199,7 +169,10 @@ void AudioEngine::processFrames (float* const* channels, int numProcessedChannel
     float minGain = 1.0f;
 
     if (onlyMassCanSound() && c > 0 && numSamples > 0)
-        minGain = processMassRun (channels, c, numSamples);
+    {
+        minGain = massStage.processRun (channels, c, numSamples, massSmoothers, massActive);
+        massActive = true;
+    }
     else
         processFramesOneByOne (channels, c, numSamples, gateClosing, minGain);
 
@@ -213,10 +186,10 @@ void AudioEngine::processFramesOneByOne (float* const* channels, int c, int numS
 {
     for (int k = 0; k < numSamples; ++k)
     {
-        const float m = massRamp.advance();
-        const float t = toneRamp.advance();
-        const float d = driveRamp.advance();
-        const float f = focusRamp.advance();
+        const float m = massSmoothers.mass.advance();
+        const float t = massSmoothers.tone.advance();
+        const float d = massSmoothers.drive.advance();
+        const float f = massSmoothers.focus.advance();
         const float g = liftGate.advance();
 
         // The fade to dry is complete: only now does the Lift amount let go.
@@ -230,9 +203,9 @@ void AudioEngine::processFramesOneByOne (float* const* channels, int c, int numS
             frame[ch] = finiteOrZero (channels[ch][k]);
 
         if (m > 0.0f)
-            minGain = std::min (processMass (frame, c, m, t, d, f), minGain);
+            minGain = std::min (massStage.processFrame (frame, c, m, t, d, f, massActive), minGain);
         else if (massActive)
-            clearMassState();
+            massStage.clear();
 
         if (l > 0.0f)
             processLift (frame, c, l, g);
@@ -272,12 +245,6 @@ void AudioEngine::processLift (float* frame, int numProcessedChannels, float lif
     published.liftHighPassHz *= wet;
 }
 
-void AudioEngine::clearMassState() noexcept
-{
-    massChannels = {};
-    envelope = 0.0f;
-}
-
 void AudioEngine::stopLift() noexcept
 {
     liftBank.clearState();
@@ -289,12 +256,12 @@ void AudioEngine::stopLift() noexcept
 // while the Lift stage rests with its gate open and stays silent for the whole block.
 bool AudioEngine::onlyMassCanSound() const noexcept
 {
-    return massRamp.target > 0.0f && ! liftActive && liftRamp.isIdleAt (0.0f) && liftGate.isIdleAt (1.0f);
+    return massSmoothers.mass.target > 0.0f && ! liftActive && liftRamp.isIdleAt (0.0f) && liftGate.isIdleAt (1.0f);
 }
 
 bool AudioEngine::bothStagesAtRest() const noexcept
 {
-    return ! massActive && ! liftActive && massRamp.isIdleAt (0.0f) && liftRamp.isIdleAt (0.0f);
+    return ! massActive && ! liftActive && massSmoothers.mass.isIdleAt (0.0f) && liftRamp.isIdleAt (0.0f);
 }
 
 } // namespace vell

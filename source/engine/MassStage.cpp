@@ -1,16 +1,16 @@
-// The Mass stage: channel-linked compressor that spares the low end, presence lift, Focus band,
-// antialiased cubic saturator, Tilt voicing, soft ceiling and dry/wet mix, frame by frame.
-// Both channels travel together in a FloatPair; the arithmetic per lane is the plain scalar
+// Both channels of the Mass stage travel together in a FloatPair; the arithmetic per lane is the plain scalar
 // arithmetic, in the same order, so the results are those of a scalar pass bit for bit.
 // No latency. Audio thread only; no allocation, no transcendental calls (the tables come from
 // prepare).
 
-#include "AudioEngine.h"
+#include "MassStage.h"
 
-#include "CubicClipPair.h"
-#include "FiniteValue.h"
-#include "FloatPair.h"
+#include "dsp/CubicClipPair.h"
+#include "dsp/FiniteValue.h"
+#include "dsp/FloatPair.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vell
@@ -50,7 +50,7 @@ namespace
              * controls.driveMakeup;
     }
 
-    float focusPrewarpFor (float t, const std::array<float, AudioEngine::focusTableSize>& table) noexcept
+    float focusPrewarpFor (float t, const std::array<float, MassStage::focusTableSize>& table) noexcept
     {
         const float p = (t + 1.0f) * 0.5f * (float) focusSteps;
         const int i = std::clamp ((int) p, 0, focusSteps - 1);
@@ -119,7 +119,7 @@ namespace
 
     // The back ends of two consecutive frames (see massBackEnd). Only the tilt's low-pass
     // remembers the previous frame, so it runs through the two frames in order. (A template
-    // only so that it can take the engine's private MassFrame.)
+    // only so that it can take the stage's private Frame.)
     template <typename Frame>
     FloatPair backEndsOfTwo (FloatPair& tiltLowpass, float tiltCoeff, const Frame& first, const Frame& second) noexcept
     {
@@ -140,12 +140,12 @@ namespace
 } // namespace
 
 // The channel states as pairs, one pair per field.
-struct AudioEngine::MassStatePair
+struct MassStage::StatePair
 {
     FloatPair detectorLowpass = 0.0f, presenceLowpass = 0.0f, tiltLowpass = 0.0f,
               previousShaperInput = 0.0f, focusState1 = 0.0f, focusState2 = 0.0f;
 
-    explicit MassStatePair (const std::array<MassChannelState, 2>& s) noexcept
+    explicit StatePair (const std::array<MassChannelState, 2>& s) noexcept
     {
        #if VELL_FLOAT_PAIR_SSE2
         // The two records lie back to back as twelve floats: three loads and a few shuffles
@@ -206,7 +206,7 @@ struct AudioEngine::MassStatePair
 };
 
 // What the back end of a frame needs from its front end.
-struct AudioEngine::MassFrame
+struct MassStage::Frame
 {
     FloatPair input;              // the frame as it arrived: the dry operand of the mix
     FloatPair shaperInput = 0.0f; // E
@@ -219,9 +219,54 @@ struct AudioEngine::MassFrame
     float wet = 0.0f;
 };
 
-void AudioEngine::updateMassControls (float m, float t, float d, float f) noexcept
+namespace
 {
-    auto& controls = massControls;
+    constexpr float detectorHz = 120.0f;
+    constexpr float presenceHz = 1850.0f;
+    constexpr float tiltHz = 680.0f;
+    constexpr double attackSeconds = 0.009;
+    constexpr double releaseSeconds = 0.085;
+
+    constexpr float lowestFocusHz = 125.0f;
+    constexpr float focusSpan = 25.6f; // 125 Hz .. 3200 Hz
+
+    // 1 - e^(-1 / (t fs)): the envelope follower's step for a time constant t.
+    float envelopeCoefficient (double sampleRate, double seconds) noexcept
+    {
+        return (float) -std::expm1 (-1.0 / (seconds * sampleRate));
+    }
+} // namespace
+
+void MassStage::prepare (const FilterRates& rates, double sampleRate) noexcept
+{
+    coeffs.detector = onePoleCoefficient (detectorHz, rates);
+    coeffs.presence = onePoleCoefficient (presenceHz, rates);
+    coeffs.tilt = onePoleCoefficient (tiltHz, rates);
+
+    for (int i = 0; i < focusTableSize; ++i)
+    {
+        const float hz = lowestFocusHz * std::pow (focusSpan, (float) i / 64.0f);
+        coeffs.focusPrewarp[(size_t) i] = std::tan (std::min (rates.maxFilterHz, hz) * rates.radiansPerHz / 2.0f);
+    }
+
+    coeffs.attack = envelopeCoefficient (sampleRate, attackSeconds);
+    coeffs.release = envelopeCoefficient (sampleRate, releaseSeconds);
+
+    controls = {}; // they read the Focus table, which has just changed
+    clear();
+}
+
+void MassStage::clear() noexcept
+{
+    channels = {};
+    envelope = 0.0f;
+}
+
+void MassStage::refreshControls (float m, float t, float d, float f) noexcept
+{
+    if (controls.isFor (m, t, d, f))
+        return;
+
     controls.m = m;
     controls.t = t;
     controls.d = d;
@@ -236,7 +281,7 @@ void AudioEngine::updateMassControls (float m, float t, float d, float f) noexce
     controls.presence = 0.24f * m;
 
     // The band frequency follows Tone from 125 Hz to 3200 Hz; the table is read only in Focus.
-    const float g = f > 0.0f ? focusPrewarpFor (t, focusCoefficients) : 0.0f;
+    const float g = f > 0.0f ? focusPrewarpFor (t, coeffs.focusPrewarp) : 0.0f;
     controls.bandGain = (0.78f + 0.46f * std::abs (t)) * focusDamping * f;
     controls.bandPrewarp = g;
     controls.bandNormaliser = f > 0.0f ? 1.0f / (1.0f + g * (g + focusDamping)) : 0.0f;
@@ -246,17 +291,14 @@ void AudioEngine::updateMassControls (float m, float t, float d, float f) noexce
 }
 
 // Detector, compressor, presence and Focus: everything up to the shaper's input, which is where
-// each frame's state recursions run. What the back end still needs travels in the MassFrame.
-// The caller has brought massControls up to date for the frame's settings, so of those only
-// the drive d is read here.
-AudioEngine::MassFrame AudioEngine::massFrontEnd (MassStatePair& state, FloatPair input, int c,
-                                                 float, float, float d, float, bool hasHistory) noexcept
+// each frame's state recursions run. What the back end still needs travels in the Frame. The
+// controls are up to date for the frame's settings, so of those only the drive d is read here.
+MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, float d, bool hasHistory) noexcept
 {
-    const auto& controls = massControls;
     const FloatPair x = clamp (input, -inputLimit, inputLimit);
 
     // Detector: one envelope, driven by the louder channel, with the lows weighted down.
-    state.detectorLowpass += detectorCoeff * (x - state.detectorLowpass);
+    state.detectorLowpass += coeffs.detector * (x - state.detectorLowpass);
     const FloatPair detected = abs (x - detectorLowShare * state.detectorLowpass);
 
     float level = 0.0f;
@@ -268,10 +310,10 @@ AudioEngine::MassFrame AudioEngine::massFrontEnd (MassStatePair& state, FloatPai
     level = level * d;
 
     // Peak follower: fast up, slow down.
-    const float k = chooseIfGreater (level, envelope, attackCoeff, releaseCoeff);
+    const float k = chooseIfGreater (level, envelope, coeffs.attack, coeffs.release);
     envelope += (level - envelope) * k;
 
-    MassFrame frame { input };
+    Frame frame { input };
     frame.gain = compressorGain (envelope, controls);
 
     if (c == 0)
@@ -281,7 +323,7 @@ AudioEngine::MassFrame AudioEngine::massFrontEnd (MassStatePair& state, FloatPai
     const float bassReturn = 0.55f * (1.0f - frame.gain);
     const FloatPair compressed = frame.gain * x + bassReturn * state.detectorLowpass;
 
-    FloatPair s = presenceLift (state.presenceLowpass, compressed, presenceCoeff, controls.presence);
+    FloatPair s = presenceLift (state.presenceLowpass, compressed, coeffs.presence, controls.presence);
     s = focusBand (state.focusState1, state.focusState2, s, controls);
 
     // The shaper's input; its history is only trusted if the previous frame came through here.
@@ -298,33 +340,32 @@ AudioEngine::MassFrame AudioEngine::massFrontEnd (MassStatePair& state, FloatPai
 }
 
 // Antialiased saturation, makeup, Tilt, ceiling and the dry/wet mix of one frame.
-FloatPair AudioEngine::massBackEnd (MassStatePair& state, const MassFrame& frame) noexcept
+FloatPair MassStage::backEnd (StatePair& state, const Frame& frame) noexcept
 {
     // Unity small-signal gain, a cubic bend, a ceiling of 2/(3a). The clean part stays
     // undelayed; only the clipper's residue is antialiased against the previous input.
     const FloatPair residue = antialiasedClipResidue (frame.x1, frame.x0);
     FloatPair s = (frame.shaperInput + residue / frame.preGain) * frame.makeup;
 
-    s = tiltVoicing (state.tiltLowpass, s, tiltCoeff, frame.tilt);
+    s = tiltVoicing (state.tiltLowpass, s, coeffs.tilt, frame.tilt);
     s = softCeiling (s);
 
     return lerp (frame.input, s, frame.wet);
 }
 
-float AudioEngine::processMass (float* frame, int c, float m, float t, float d, float f) noexcept
+float MassStage::processFrame (float* frame, int c, float m, float t, float d, float f, bool hasHistory) noexcept
 {
-    if (! massControls.isFor (m, t, d, f))
-        updateMassControls (m, t, d, f);
+    refreshControls (m, t, d, f);
 
-    MassStatePair state (massChannels);
+    StatePair state (channels);
 
-    const auto front = massFrontEnd (state, { frame[0], frame[1] }, c, m, t, d, f, massActive);
+    const auto front = frontEnd (state, { frame[0], frame[1] }, c, d, hasHistory);
     if (c == 0)
         return front.gain;
 
-    const FloatPair mixed = massBackEnd (state, front);
+    const FloatPair mixed = backEnd (state, front);
 
-    state.storeTo (massChannels, c);
+    state.storeTo (channels, c);
     frame[0] = mixed.lane0();
     if (c > 1)
         frame[1] = mixed.lane1();
@@ -332,55 +373,49 @@ float AudioEngine::processMass (float* frame, int c, float m, float t, float d, 
     return front.gain;
 }
 
-// A run of frames in which only the Mass stage can sound: the Mass amount stays above 0 for the
-// whole run and the Lift stage, its ramp and its gate rest, so only the Mass smoothers move.
-// The same front and back end as processMass. Frames go two at a time, software-pipelined: the
-// front ends of the next two frames are issued before the back ends of these two, which share
-// one register, so the processor works on several long dependency chains at once and the state
-// stays in registers. Needs c >= 1 and numSamples >= 1.
-float AudioEngine::processMassRun (float* const* channels, int c, int numSamples) noexcept
+// The same front and back end as processFrame, over a run in which the stage runs on every
+// frame. Frames go two at a time, software-pipelined: the front ends of the next two frames
+// are issued before the back ends of these two, which share one register, so the processor
+// works on several long dependency chains at once and the state stays in registers.
+float MassStage::processRun (float* const* io, int c, int numSamples, MassSmoothers& smoothers,
+                             bool hasHistory) noexcept
 {
     // Smoothers that have settled stay put for the whole run (targets only change between
     // blocks), so their values, and the controls derived from them, are taken once up front.
-    const bool settled = massRamp.isIdle() && toneRamp.isIdle() && driveRamp.isIdle() && focusRamp.isIdle();
-    float m = massRamp.current, t = toneRamp.current, d = driveRamp.current, f = focusRamp.current;
-
-    const auto refreshControls = [&] () noexcept
-    {
-        if (! massControls.isFor (m, t, d, f))
-            updateMassControls (m, t, d, f);
-    };
+    const bool settled = smoothers.allIdle();
+    float m = smoothers.mass.current, t = smoothers.tone.current, d = smoothers.drive.current,
+          f = smoothers.focus.current;
 
     if (settled)
-        refreshControls();
+        refreshControls (m, t, d, f);
 
-    MassStatePair state (massChannels);
+    StatePair state (channels);
     float minGain = 1.0f;
 
-    const auto frontEnd = [&] (int k) noexcept
+    const auto nextFrontEnd = [&] (int k) noexcept
     {
         if (! settled)
         {
-            m = massRamp.advance();
-            t = toneRamp.advance();
-            d = driveRamp.advance();
-            f = focusRamp.advance();
-            refreshControls();
+            m = smoothers.mass.advance();
+            t = smoothers.tone.advance();
+            d = smoothers.drive.advance();
+            f = smoothers.focus.advance();
+            refreshControls (m, t, d, f);
         }
 
         // The shaper's history is trusted from the second frame on, and on the first if the
         // stage ran just before this run.
-        const FloatPair input (finiteOrZero (channels[0][k]), c > 1 ? finiteOrZero (channels[1][k]) : 0.0f);
-        const auto frame = massFrontEnd (state, input, c, m, t, d, f, k > 0 || massActive);
+        const FloatPair input (finiteOrZero (io[0][k]), c > 1 ? finiteOrZero (io[1][k]) : 0.0f);
+        const auto frame = frontEnd (state, input, c, d, k > 0 || hasHistory);
         minGain = std::min (frame.gain, minGain);
         return frame;
     };
 
-    const auto write = [channels, c] (int k, FloatPair mixed) noexcept
+    const auto write = [io, c] (int k, FloatPair mixed) noexcept
     {
-        channels[0][k] = mixed.lane0();
+        io[0][k] = mixed.lane0();
         if (c > 1)
-            channels[1][k] = mixed.lane1();
+            io[1][k] = mixed.lane1();
     };
 
     int k = 0;
@@ -388,16 +423,16 @@ float AudioEngine::processMassRun (float* const* channels, int c, int numSamples
 #if VELL_FLOAT_PAIR_SSE2
     if (numSamples >= 2)
     {
-        auto first = frontEnd (0);
-        auto second = frontEnd (1);
+        auto first = nextFrontEnd (0);
+        auto second = nextFrontEnd (1);
 
         for (;; k += 2)
         {
             const bool morePairs = k + 3 < numSamples;
-            const auto nextFirst = morePairs ? frontEnd (k + 2) : first;
-            const auto nextSecond = morePairs ? frontEnd (k + 3) : second;
+            const auto nextFirst = morePairs ? nextFrontEnd (k + 2) : first;
+            const auto nextSecond = morePairs ? nextFrontEnd (k + 3) : second;
 
-            const FloatPair mixed = backEndsOfTwo (state.tiltLowpass, tiltCoeff, first, second);
+            const FloatPair mixed = backEndsOfTwo (state.tiltLowpass, coeffs.tilt, first, second);
             write (k, mixed);
             write (k + 1, secondFrame (mixed));
 
@@ -414,10 +449,9 @@ float AudioEngine::processMassRun (float* const* channels, int c, int numSamples
 
     // The last frame of an odd run, or every frame where there is no SIMD register to share.
     for (; k < numSamples; ++k)
-        write (k, massBackEnd (state, frontEnd (k)));
+        write (k, backEnd (state, nextFrontEnd (k)));
 
-    state.storeTo (massChannels, c);
-    massActive = true;
+    state.storeTo (channels, c);
     return minGain;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../engine/FilterRates.h"
-#include "../engine/LinearRamp.h"
+#include "dsp/FilterRates.h"
+#include "dsp/LinearRamp.h"
 #include "DelayLine.h"
 #include "LiftVoiceOutput.h"
 #include "SweepHighPass.h"

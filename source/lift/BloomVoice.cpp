@@ -1,7 +1,7 @@
 #include "BloomVoice.h"
 
-#include "BranchFreeLerp.h"
-#include "LiftSoftClip.h"
+#include "dsp/BranchFreeLerp.h"
+#include "dsp/LiftSoftClip.h"
 
 #include <algorithm>
 #include <cmath>

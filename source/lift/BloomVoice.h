@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../engine/FilterRates.h"
+#include "dsp/FilterRates.h"
 #include "DelayLine.h"
 #include "LiftVoiceOutput.h"
 #include "SweepHighPass.h"

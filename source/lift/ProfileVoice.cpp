@@ -1,7 +1,7 @@
 #include "ProfileVoice.h"
 
-#include "../engine/CubicClipPair.h"
-#include "../engine/FloatPair.h"
+#include "dsp/CubicClipPair.h"
+#include "dsp/FloatPair.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../engine/FilterRates.h"
-#include "../engine/FloatPair.h"
+#include "dsp/FilterRates.h"
+#include "dsp/FloatPair.h"
 
 #include <array>
 #include <bit>

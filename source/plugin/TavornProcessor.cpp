@@ -4,7 +4,7 @@
 #include "ParameterIds.h"
 #include "Parameters.h"
 #include "editor/TavornEditor.h"
-#include "engine/UsableSampleRate.h"
+#include "dsp/UsableSampleRate.h"
 
 #include <cfloat>
 #include <cmath>

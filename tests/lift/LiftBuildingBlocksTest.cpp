@@ -1,6 +1,6 @@
-#include "lift/BranchFreeLerp.h"
+#include "dsp/BranchFreeLerp.h"
 #include "lift/DelayLine.h"
-#include "lift/LiftSoftClip.h"
+#include "dsp/LiftSoftClip.h"
 #include "lift/SweepHighPass.h"
 
 #include <gtest/gtest.h>

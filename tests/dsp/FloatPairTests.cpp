@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
-#include "engine/CubicClip.h"
-#include "engine/CubicClipPair.h"
+#include "dsp/CubicClip.h"
+#include "dsp/CubicClipPair.h"
 
 #include <gtest/gtest.h>
 
