@@ -35,7 +35,7 @@ namespace
     }
 } // namespace
 
-void AscendState::prepare (double sampleRate)
+void AscendVoice::prepare (double sampleRate, int /*numChannels*/)
 {
     for (size_t k = 0; k < networkLines.size(); ++k)
         networkLines[k].resizeForSeconds (sampleRate, networkSeconds[k]);
@@ -53,7 +53,7 @@ void AscendState::prepare (double sampleRate)
     sineTable[sineTableSize] = sineTable[0];
 }
 
-void AscendState::clear() noexcept
+void AscendVoice::clear() noexcept
 {
     for (auto& line : networkLines)
         line.clear();
@@ -73,7 +73,7 @@ void AscendState::clear() noexcept
     holdRemaining = 0;
 }
 
-void AscendState::updateGate (float x) noexcept
+void AscendVoice::updateGate (float x) noexcept
 {
     if (triggerLevel == 0.0f || x >= triggerLevel + triggerStep)
     {
@@ -93,7 +93,7 @@ void AscendState::updateGate (float x) noexcept
     gate.advance();
 }
 
-float AscendState::nextNoiseSample() noexcept
+float AscendVoice::nextNoiseSample() noexcept
 {
     noiseState ^= noiseState << 13;
     noiseState ^= noiseState >> 17;
@@ -101,7 +101,7 @@ float AscendState::nextNoiseSample() noexcept
     return (float) (noiseState >> 8) * 0x1.0p-23f - 1.0f;
 }
 
-float AscendState::nextRisingLayerSample (float x, const FilterRates& rates) noexcept
+float AscendVoice::nextRisingLayerSample (float x, const FilterRates& rates) noexcept
 {
     const float a = std::clamp ((x - layerThreshold) / layerSpan, 0.0f, 1.0f);
 
@@ -140,7 +140,7 @@ float AscendState::nextRisingLayerSample (float x, const FilterRates& rates) noe
            * envelope * (a * a) * (3.0f - 2.0f * a);
 }
 
-LiftVoiceOutput AscendState::process (const float* input, int numChannels, float x, const FilterRates& rates) noexcept
+LiftVoiceOutput AscendVoice::process (const float* input, int numChannels, float x, const FilterRates& rates) noexcept
 {
     LiftVoiceOutput result;
 

@@ -32,7 +32,7 @@ namespace
     }
 } // namespace
 
-void BloomState::prepare (double sampleRate)
+void BloomVoice::prepare (double sampleRate, int /*numChannels*/)
 {
     // All ten lines are sized whatever the channel count.
     for (size_t k = 0; k < networkLines.size(); ++k)
@@ -43,7 +43,7 @@ void BloomState::prepare (double sampleRate)
         preDelays[k].resizeForSeconds (sampleRate, preDelaySeconds[k]);
 }
 
-void BloomState::clear() noexcept
+void BloomVoice::clear() noexcept
 {
     for (auto& line : networkLines)
         line.clear();
@@ -63,7 +63,7 @@ void BloomState::clear() noexcept
     lfoPhase = 0.0f;
 }
 
-LiftVoiceOutput BloomState::process (const float* input, int numChannels, float x, const FilterRates& rates) noexcept
+LiftVoiceOutput BloomVoice::process (const float* input, int numChannels, float x, const FilterRates& rates) noexcept
 {
     LiftVoiceOutput result;
 

@@ -4,11 +4,13 @@
 #include "dsp/LinearRamp.h"
 #include "AscendVoice.h"
 #include "BloomVoice.h"
-#include "LiftVoiceOutput.h"
+#include "LiftVoice.h"
 #include "ProfileVoice.h"
-#include "SpiralBandTable.h"
 
 #include <array>
+#include <cstddef>
+#include <tuple>
+#include <utility>
 
 namespace vell
 {
@@ -47,24 +49,33 @@ public:
     float slotGain (int slot) const noexcept;
 
 private:
-    static constexpr int ascendSlot = 4;
-    static constexpr int bloomSlot = 5;
+    // One voice per mode, in mode order.
+    using Voices = std::tuple<ProfileVoice<classicSlot>, ProfileVoice<airSlot>, ProfileVoice<spiralSlot>,
+                              ProfileVoice<surgeSlot>, AscendVoice, BloomVoice>;
+    static_assert (std::tuple_size_v<Voices> == numModes);
 
-    struct LiftSlot
+    // Calls action (voice) on the voice of the given slot.
+    template <typename Action>
+    void withVoice (int slot, Action&& action) noexcept
     {
-        ProfileChannelState channels[2]; // used by the profile slots 0..3 only
-        LinearRamp gain;
-        float bandPhase = 0.0f;          // Spiral's phase
-    };
+        [&]<std::size_t... index> (std::index_sequence<index...>)
+        {
+            ((slot == (int) index ? (void) action (std::get<index> (voices)) : (void) 0), ...);
+        }(std::make_index_sequence<numModes>());
+    }
+
+    template <typename Action>
+    void forEachVoice (Action&& action)
+    {
+        std::apply ([&] (auto&... voice) { (action (voice), ...); }, voices);
+    }
 
     LiftVoiceOutput runVoice (int slot, const float* input, int numChannels, float lift) noexcept;
     void clearSlot (int slot) noexcept;
     LiftVoiceOutput crossFade (const float* input, int numChannels, float lift) noexcept;
 
-    std::array<LiftSlot, numModes> slots;
-    AscendState ascend;
-    BloomState bloom;
-    SpiralBandTable bandTable {};
+    Voices voices;
+    std::array<LinearRamp, numModes> gains;
     int selectedMode = 0;
 
     FilterRates rates;
