@@ -1,5 +1,8 @@
 #include "AudioEngine.h"
 
+#include "ControlRanges.h"
+#include "lift/LiftStyle.h"
+
 #include "dsp/FiniteValue.h"
 #include "dsp/UsableSampleRate.h"
 
@@ -10,9 +13,7 @@ namespace vell
 
 namespace
 {
-    constexpr int lastLiftMode = LiftBank::numModes - 1;
-    constexpr int bloomMode = 5;
-    constexpr float maxDriveDb = 18.0f;
+    constexpr int lastLiftMode = numLiftModes - 1;
 
     constexpr double massRampSeconds = 0.017;
     constexpr double paramRampSeconds = 0.025;
@@ -27,9 +28,9 @@ namespace
         return (int) std::max (1L, std::lround (sampleRate * seconds));
     }
 
-    float sanitised (float value, float lowest, float highest) noexcept
+    float sanitised (float value, ControlRange range) noexcept
     {
-        return std::clamp (finiteOrZero (value), lowest, highest);
+        return std::clamp (finiteOrZero (value), range.minimum, range.maximum);
     }
 } // namespace
 
@@ -85,10 +86,10 @@ AudioEngine::BlockPlan AudioEngine::beginBlock (float mass, float lift, float ma
     if (numChannels == 0)
         return {}; // never prepared: there is nothing to process with
 
-    const float massTarget = sanitised (mass, 0.0f, 1.0f);
-    const float liftTarget = sanitised (lift, 0.0f, 1.0f);
-    const float toneTarget = sanitised (massTone, -1.0f, 1.0f);
-    const float driveTarget = driveGainFor (sanitised (massDrive, -maxDriveDb, maxDriveDb));
+    const float massTarget = sanitised (mass, massControlRange);
+    const float liftTarget = sanitised (lift, liftControlRange);
+    const float toneTarget = sanitised (massTone, toneControlRange);
+    const float driveTarget = driveGainFor (sanitised (massDrive, driveControlRange));
     const float focusTarget = focusVoicing ? 1.0f : 0.0f;
 
     if (firstBlock)

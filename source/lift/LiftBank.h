@@ -4,12 +4,14 @@
 #include "dsp/LinearRamp.h"
 #include "AscendVoice.h"
 #include "BloomVoice.h"
+#include "LiftStyle.h"
 #include "LiftVoice.h"
 #include "ProfileVoice.h"
 
 #include <array>
 #include <cstddef>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace vell
@@ -24,8 +26,7 @@ struct LiftSetup
     int modeFadeSamples = 1;  // cross-fade length between modes
 };
 
-// The Lift stage: six voices, one per Lift mode (0 Classic, 1 Air, 2 Spiral, 3 Surge, 4 Ascend,
-// 5 Bloom), of which one is selected. A change of mode while the stage runs cross-fades the
+// The Lift stage: six voices, one per Lift mode (LiftStyle.h), of which one is selected. A change of mode while the stage runs cross-fades the
 // slots linearly with equal gains summing to 1; a slot that fades out to 0 has its voice cleared
 // so it restarts from silence.
 //
@@ -34,7 +35,7 @@ struct LiftSetup
 class LiftBank
 {
 public:
-    static constexpr int numModes = 6;
+    static constexpr int numModes = numLiftModes;
 
     void prepare (const LiftSetup& setup);      // the only call that allocates
     void reset();                               // clearState, slot 0 at gain 1, mode 0
@@ -50,9 +51,11 @@ public:
 
 private:
     // One voice per mode, in mode order.
-    using Voices = std::tuple<ProfileVoice<classicSlot>, ProfileVoice<airSlot>, ProfileVoice<spiralSlot>,
-                              ProfileVoice<surgeSlot>, AscendVoice, BloomVoice>;
+    using Voices = std::tuple<ProfileVoice<classicMode>, ProfileVoice<airMode>, ProfileVoice<spiralMode>,
+                              ProfileVoice<surgeMode>, AscendVoice, BloomVoice>;
     static_assert (std::tuple_size_v<Voices> == numModes);
+    static_assert (std::is_same_v<std::tuple_element_t<ascendMode, Voices>, AscendVoice>);
+    static_assert (std::is_same_v<std::tuple_element_t<bloomMode, Voices>, BloomVoice>);
 
     // Calls action (voice) on the voice of the given slot.
     template <typename Action>

@@ -1,6 +1,6 @@
 #include "TavornProcessor.h"
 
-#include "LiftMode.h"
+#include "lift/LiftStyle.h"
 #include "ParameterIds.h"
 #include "Parameters.h"
 #include "editor/TavornEditor.h"
