@@ -4,6 +4,7 @@
 #include "lift/LiftStyle.h"
 
 #include "dsp/FiniteValue.h"
+#include "dsp/Lerp.h"
 #include "dsp/UsableSampleRate.h"
 
 #include <cmath>
@@ -241,7 +242,7 @@ void AudioEngine::processLift (float* frame, int numProcessedChannels, float lif
     liftBank.process (frame, bankChannels, lift, published.liftHighPassHz, published.ambienceLevel);
 
     for (int ch = 0; ch < numProcessedChannels; ++ch)
-        frame[ch] = std::lerp (dry[ch], frame[ch], wet);
+        frame[ch] = lerp (dry[ch], frame[ch], wet);
 
     published.liftHighPassHz *= wet;
 }

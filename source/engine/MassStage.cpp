@@ -5,9 +5,10 @@
 
 #include "MassStage.h"
 
-#include "dsp/CubicClipPair.h"
+#include "dsp/CubicClip.h"
 #include "dsp/FiniteValue.h"
 #include "dsp/FloatPair.h"
+#include "dsp/Lerp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ namespace
     {
         const float p = (t + 1.0f) * 0.5f * (float) focusSteps;
         const int i = std::clamp ((int) p, 0, focusSteps - 1);
-        return std::lerp (table[(size_t) i], table[(size_t) i + 1], p - (float) i);
+        return lerp (table[(size_t) i], table[(size_t) i + 1], p - (float) i);
     }
 
     // First-order high shelf above 1850 Hz.
@@ -98,13 +99,12 @@ namespace
         return x - copysign (excess * excess / (excess + 0.22f), x);
     }
 
-#if VELL_FLOAT_PAIR_SSE2
     // Two consecutive frames in one register: lanes 0 and 1 hold the first frame's channels,
     // lanes 2 and 3 the second's. FloatPair treats all four lanes alike, so every step of the
     // back end that has no memory of the previous frame serves both frames at once.
     FloatPair twoFrames (FloatPair first, FloatPair second) noexcept
     {
-        return FloatPair (_mm_movelh_ps (first.lanes(), second.lanes()));
+        return FloatPair (simde_mm_movelh_ps (first.lanes(), second.lanes()));
     }
 
     FloatPair twoFrames (float first, float second) noexcept
@@ -114,7 +114,7 @@ namespace
 
     FloatPair secondFrame (FloatPair both) noexcept
     {
-        return FloatPair (_mm_movehl_ps (both.lanes(), both.lanes()));
+        return FloatPair (simde_mm_movehl_ps (both.lanes(), both.lanes()));
     }
 
     // The back ends of two consecutive frames (see massBackEnd). Only the tilt's low-pass
@@ -136,7 +136,6 @@ namespace
 
         return twoFrames (lerp (first.input, shaped, first.wet), lerp (second.input, secondFrame (shaped), second.wet));
     }
-#endif
 } // namespace
 
 // The channel states as pairs, one pair per field.
@@ -147,58 +146,41 @@ struct MassStage::StatePair
 
     explicit StatePair (const std::array<MassChannelState, 2>& s) noexcept
     {
-       #if VELL_FLOAT_PAIR_SSE2
         // The two records lie back to back as twelve floats: three loads and a few shuffles
         // turn them into six pairs.
         float raw[numStateFloats];
         std::memcpy (raw, s.data(), sizeof (raw));
-        const __m128 a = _mm_loadu_ps (raw);     // d0 p0 t0 s0
-        const __m128 b = _mm_loadu_ps (raw + 4); // f10 f20 d1 p1
-        const __m128 c = _mm_loadu_ps (raw + 8); // t1 s1 f11 f21
-        const __m128 dp = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 1, 0)); // d0 p0 d1 p1
-        const __m128 ts = _mm_shuffle_ps (a, c, _MM_SHUFFLE (1, 0, 3, 2)); // t0 s0 t1 s1
-        const __m128 ff = _mm_shuffle_ps (b, c, _MM_SHUFFLE (3, 2, 1, 0)); // f10 f20 f11 f21
-        constexpr int evens = _MM_SHUFFLE (2, 0, 2, 0);
-        constexpr int odds = _MM_SHUFFLE (3, 1, 3, 1);
-        detectorLowpass = FloatPair (_mm_shuffle_ps (dp, dp, evens));
-        presenceLowpass = FloatPair (_mm_shuffle_ps (dp, dp, odds));
-        tiltLowpass = FloatPair (_mm_shuffle_ps (ts, ts, evens));
-        previousShaperInput = FloatPair (_mm_shuffle_ps (ts, ts, odds));
-        focusState1 = FloatPair (_mm_shuffle_ps (ff, ff, evens));
-        focusState2 = FloatPair (_mm_shuffle_ps (ff, ff, odds));
-       #else
-        detectorLowpass = { s[0].detectorLowpass, s[1].detectorLowpass };
-        presenceLowpass = { s[0].presenceLowpass, s[1].presenceLowpass };
-        tiltLowpass = { s[0].tiltLowpass, s[1].tiltLowpass };
-        previousShaperInput = { s[0].previousShaperInput, s[1].previousShaperInput };
-        focusState1 = { s[0].focusState1, s[1].focusState1 };
-        focusState2 = { s[0].focusState2, s[1].focusState2 };
-       #endif
+        const simde__m128 a = simde_mm_loadu_ps (raw);     // d0 p0 t0 s0
+        const simde__m128 b = simde_mm_loadu_ps (raw + 4); // f10 f20 d1 p1
+        const simde__m128 c = simde_mm_loadu_ps (raw + 8); // t1 s1 f11 f21
+        const simde__m128 dp = simde_mm_shuffle_ps (a, b, SIMDE_MM_SHUFFLE (3, 2, 1, 0)); // d0 p0 d1 p1
+        const simde__m128 ts = simde_mm_shuffle_ps (a, c, SIMDE_MM_SHUFFLE (1, 0, 3, 2)); // t0 s0 t1 s1
+        const simde__m128 ff = simde_mm_shuffle_ps (b, c, SIMDE_MM_SHUFFLE (3, 2, 1, 0)); // f10 f20 f11 f21
+        constexpr int evens = SIMDE_MM_SHUFFLE (2, 0, 2, 0);
+        constexpr int odds = SIMDE_MM_SHUFFLE (3, 1, 3, 1);
+        detectorLowpass = FloatPair (simde_mm_shuffle_ps (dp, dp, evens));
+        presenceLowpass = FloatPair (simde_mm_shuffle_ps (dp, dp, odds));
+        tiltLowpass = FloatPair (simde_mm_shuffle_ps (ts, ts, evens));
+        previousShaperInput = FloatPair (simde_mm_shuffle_ps (ts, ts, odds));
+        focusState1 = FloatPair (simde_mm_shuffle_ps (ff, ff, evens));
+        focusState2 = FloatPair (simde_mm_shuffle_ps (ff, ff, odds));
     }
 
     // Only the processed channels keep their new state.
     void storeTo (std::array<MassChannelState, 2>& s, int numChannels) const noexcept
     {
-       #if VELL_FLOAT_PAIR_SSE2
-        const __m128 dp = _mm_unpacklo_ps (detectorLowpass.lanes(), presenceLowpass.lanes());
-        const __m128 ts = _mm_unpacklo_ps (tiltLowpass.lanes(), previousShaperInput.lanes());
-        const __m128 ff = _mm_unpacklo_ps (focusState1.lanes(), focusState2.lanes());
+        const simde__m128 dp = simde_mm_unpacklo_ps (detectorLowpass.lanes(), presenceLowpass.lanes());
+        const simde__m128 ts = simde_mm_unpacklo_ps (tiltLowpass.lanes(), previousShaperInput.lanes());
+        const simde__m128 ff = simde_mm_unpacklo_ps (focusState1.lanes(), focusState2.lanes());
         float raw[numStateFloats];
-        _mm_storeu_ps (raw, _mm_movelh_ps (dp, ts));                                 // d0 p0 t0 s0
-        _mm_storeu_ps (raw + 4, _mm_shuffle_ps (ff, dp, _MM_SHUFFLE (3, 2, 1, 0))); // f10 f20 d1 p1
-        _mm_storeu_ps (raw + 8, _mm_movehl_ps (ff, ts));                             // t1 s1 f11 f21
+        simde_mm_storeu_ps (raw, simde_mm_movelh_ps (dp, ts));                                 // d0 p0 t0 s0
+        simde_mm_storeu_ps (raw + 4, simde_mm_shuffle_ps (ff, dp, SIMDE_MM_SHUFFLE (3, 2, 1, 0))); // f10 f20 d1 p1
+        simde_mm_storeu_ps (raw + 8, simde_mm_movehl_ps (ff, ts));                             // t1 s1 f11 f21
 
         if (numChannels > 1)
             std::memcpy (s.data(), raw, sizeof (raw));
         else
             std::memcpy (s.data(), raw, sizeof (raw) / 2);
-       #else
-        s[0] = { detectorLowpass.lane0(), presenceLowpass.lane0(), tiltLowpass.lane0(),
-                 previousShaperInput.lane0(), focusState1.lane0(), focusState2.lane0() };
-        if (numChannels > 1)
-            s[1] = { detectorLowpass.lane1(), presenceLowpass.lane1(), tiltLowpass.lane1(),
-                     previousShaperInput.lane1(), focusState1.lane1(), focusState2.lane1() };
-       #endif
     }
 
     static constexpr int numStateFloats = 12;
@@ -420,7 +402,6 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
 
     int k = 0;
 
-#if VELL_FLOAT_PAIR_SSE2
     if (numSamples >= 2)
     {
         auto first = nextFrontEnd (0);
@@ -445,9 +426,8 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
 
         k += 2;
     }
-#endif
 
-    // The last frame of an odd run, or every frame where there is no SIMD register to share.
+    // The last frame of an odd run, or the only one.
     for (; k < numSamples; ++k)
         write (k, backEnd (state, nextFrontEnd (k)));
 

@@ -1,6 +1,6 @@
 #include "AscendVoice.h"
 
-#include "dsp/BranchFreeLerp.h"
+#include "dsp/Lerp.h"
 #include "dsp/LiftSoftClip.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ float sineLookup (const SineTable& table, float phase) noexcept
 {
     const float position = (phase - std::floor (phase)) * (float) sineTableSize;
     const int n = std::min (sineTableSize - 1, (int) position);
-    return std::lerp (table[(size_t) n], table[(size_t) n + 1], position - (float) n);
+    return lerp (table[(size_t) n], table[(size_t) n + 1], position - (float) n);
 }
 
 namespace
@@ -161,7 +161,7 @@ LiftVoiceOutput AscendVoice::process (const float* input, int numChannels, float
         const auto filteredPair = sweep[c].process (v, highPassCoefficient);
         h2[c] = filteredPair.h2;
 
-        const float filtered = branchFreeLerp (filteredPair.h1, filteredPair.h2, x);
+        const float filtered = lerp (filteredPair.h1, filteredPair.h2, x);
         const float u = 0.22f * rise + 0.47f * filtered;
 
         y[c] = diffusers[(size_t) c].read() - diffusion * u;
@@ -199,7 +199,7 @@ LiftVoiceOutput AscendVoice::process (const float* input, int numChannels, float
         const float w = numChannels == 2 ? (c == 0 ? width : -width) : 0.0f;
         const float z = (w + centre) * wet + rise;
 
-        const float out = branchFreeLerp (input[c], h2[c], blend) * direct + z;
+        const float out = lerp (input[c], h2[c], blend) * direct + z;
         result.sample[c] = liftSoftClip (out, x);
         result.ambiencePeak = std::max (result.ambiencePeak, std::abs (z));
     }

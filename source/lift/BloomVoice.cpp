@@ -1,6 +1,6 @@
 #include "BloomVoice.h"
 
-#include "dsp/BranchFreeLerp.h"
+#include "dsp/Lerp.h"
 #include "dsp/LiftSoftClip.h"
 
 #include <algorithm>
@@ -94,7 +94,7 @@ LiftVoiceOutput BloomVoice::process (const float* input, int numChannels, float 
     {
         const float v = std::clamp (input[c], -inputLimit, inputLimit);
         const auto [h1, h2] = sweep[c].process (v, highPassCoefficient);
-        direct[c] = branchFreeLerp (v, h2, blend) * directScale;
+        direct[c] = lerp (v, h2, blend) * directScale;
 
         sendLow[c] += lowCutCoefficient * (v - sendLow[c]);
         const float u = v - sendLow[c];
@@ -151,7 +151,7 @@ LiftVoiceOutput BloomVoice::process (const float* input, int numChannels, float 
         const float s = c == 0 ? width : -width;
         const float h = preGain * echo[c] + (s + centre) * wetLevel;
         const auto [g1, g2] = wetSweep[c].process (h, wetCutCoefficient);
-        const float wet = branchFreeLerp (g1, g2, steepMix) * wetScale;
+        const float wet = lerp (g1, g2, steepMix) * wetScale;
 
         result.sample[c] = liftSoftClip (wet + direct[c], x);
         result.ambiencePeak = std::max (result.ambiencePeak, std::abs (wet));

@@ -1,7 +1,9 @@
 #include "ProfileVoice.h"
 
-#include "dsp/CubicClipPair.h"
+#include "dsp/CubicClip.h"
 #include "dsp/FloatPair.h"
+#include "dsp/Lerp.h"
+#include "dsp/LiftSoftClip.h"
 
 #include <algorithm>
 #include <array>
@@ -187,13 +189,6 @@ namespace
         if constexpr (numChannels == 2)
             channels[1].history.hasPrevious = true;
         return (residue / surge.drive + h2) * surge.makeUp;
-    }
-
-    // liftSoftClip (LiftSoftClip.h) on both channels, with the same arithmetic.
-    FloatPair liftSoftClip (FloatPair y, float lift) noexcept
-    {
-        const FloatPair excess = max (0.0f, abs (y) - 0.85f);
-        return y - copysign (1.0f, y) * (lift * lift) * (excess * excess) / (excess + 0.35f);
     }
 
     // Slot and channel count are compile-time here so the per-voice switches cost nothing. Both
