@@ -176,22 +176,83 @@ void AudioEngine::processFrames (float* const* channels, int numProcessedChannel
         massActive = true;
     }
     else
-        processFramesOneByOne (channels, c, numSamples, gateClosing, minGain);
+    {
+        processStagesInTurn (channels, c, numSamples, gateClosing, minGain);
+    }
 
     // The gain never rises above 1; skipping the logarithm at 1 also keeps the figure at +0.
     published.gainReductionDb = minGain < 1.0f ? -20.0f * std::log10 (minGain) : 0.0f;
 }
 
-// The general case, following the signal flow frame by frame.
-void AudioEngine::processFramesOneByOne (float* const* channels, int c, int numSamples, bool gateClosing,
-                                         float& minGain) noexcept
+// Mass never reads what Lift produces, so Mass runs over the whole block first and the Lift
+// stage over its output afterwards: each stage keeps its state in registers for a run of
+// frames instead of trading them frame by frame. The block still ends on the first frame after
+// which both stages rest; the Lift pass finds it, and the Mass settings then catch up on the
+// frames they would have advanced through.
+void AudioEngine::processStagesInTurn (float* const* channels, int c, int numSamples, bool gateClosing,
+                                       float& minGain) noexcept
 {
+    const int massRestsFrom = runMassOverBlock (channels, c, numSamples, minGain);
+    const int framesRun = runLiftOverBlock (channels, c, numSamples, gateClosing, massRestsFrom);
+
+    for (int k = massRestsFrom + 1; k < framesRun; ++k)
+    {
+        massSmoothers.tone.advance();
+        massSmoothers.drive.advance();
+        massSmoothers.focus.advance();
+    }
+}
+
+// Returns the frame from which the Mass stage rests to the end of the block (its amount has
+// reached 0 and holds there), or numSamples if it sounds throughout.
+int AudioEngine::runMassOverBlock (float* const* channels, int c, int numSamples, float& minGain) noexcept
+{
+    if (massSmoothers.mass.target > 0.0f && c > 0 && numSamples > 0)
+    {
+        minGain = massStage.processRun (channels, c, numSamples, massSmoothers, massActive);
+        massActive = true;
+        return numSamples;
+    }
+
     for (int k = 0; k < numSamples; ++k)
     {
         const float m = massSmoothers.mass.advance();
         const float t = massSmoothers.tone.advance();
         const float d = massSmoothers.drive.advance();
         const float f = massSmoothers.focus.advance();
+
+        if (m > 0.0f)
+        {
+            float frame[2] = { 0.0f, 0.0f };
+            for (int ch = 0; ch < c; ++ch)
+                frame[ch] = finiteOrZero (channels[ch][k]);
+
+            minGain = std::min (massStage.processFrame (frame, c, m, t, d, f, massActive), minGain);
+
+            for (int ch = 0; ch < c; ++ch)
+                channels[ch][k] = frame[ch];
+        }
+        else if (massActive)
+        {
+            massStage.clear();
+        }
+
+        massActive = m > 0.0f;
+
+        if (! massActive && massSmoothers.mass.isIdleAt (0.0f))
+            return k;
+    }
+
+    return numSamples;
+}
+
+// Returns how many frames of the block were processed: all of them, or up to the first frame
+// after which both stages rest (the Mass stage from massRestsFrom on).
+int AudioEngine::runLiftOverBlock (float* const* channels, int c, int numSamples, bool gateClosing,
+                                   int massRestsFrom) noexcept
+{
+    for (int k = 0; k < numSamples; ++k)
+    {
         const float g = liftGate.advance();
 
         // The fade to dry is complete: only now does the Lift amount let go.
@@ -204,25 +265,21 @@ void AudioEngine::processFramesOneByOne (float* const* channels, int c, int numS
         for (int ch = 0; ch < c; ++ch)
             frame[ch] = finiteOrZero (channels[ch][k]);
 
-        if (m > 0.0f)
-            minGain = std::min (massStage.processFrame (frame, c, m, t, d, f, massActive), minGain);
-        else if (massActive)
-            massStage.clear();
-
         if (l > 0.0f)
             processLift (frame, c, l, g);
         else if (liftActive)
             stopLift();
 
-        massActive = m > 0.0f;
         liftActive = l > 0.0f;
 
         for (int ch = 0; ch < c; ++ch)
             channels[ch][k] = frame[ch];
 
-        if (bothStagesAtRest())
-            break;
+        if (k >= massRestsFrom && ! liftActive && liftRamp.isIdleAt (0.0f))
+            return k + 1;
     }
+
+    return numSamples;
 }
 
 void AudioEngine::processLift (float* frame, int numProcessedChannels, float lift, float gate) noexcept

@@ -72,7 +72,9 @@ private:
     float driveGainFor (float massDriveDb) noexcept;
 
     void processFrames (float* const* channels, int numProcessedChannels, int numSamples, bool gateClosing) noexcept;
-    void processFramesOneByOne (float* const* channels, int c, int numSamples, bool gateClosing, float& minGain) noexcept;
+    void processStagesInTurn (float* const* channels, int c, int numSamples, bool gateClosing, float& minGain) noexcept;
+    int runMassOverBlock (float* const* channels, int c, int numSamples, float& minGain) noexcept;
+    int runLiftOverBlock (float* const* channels, int c, int numSamples, bool gateClosing, int massRestsFrom) noexcept;
     void processLift (float* frame, int numProcessedChannels, float lift, float gate) noexcept;
     void stopLift() noexcept;
     bool onlyMassCanSound() const noexcept;
