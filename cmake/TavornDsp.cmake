@@ -1,4 +1,4 @@
-# The signal-processing core: engine and Lift stage, plain C++ with no JUCE dependency.
+# The signal-processing core: shared primitives, engine and Lift stage, plain C++ with no JUCE dependency.
 # The arithmetic is written in the order the sound was designed in, so the compiler must not
 # reorder or fuse it: no fast-math, no FMA contraction.
 add_library(tavorn_dsp STATIC)
@@ -6,5 +6,11 @@ target_include_directories(tavorn_dsp PUBLIC ${PROJECT_SOURCE_DIR}/source)
 target_compile_options(tavorn_dsp PRIVATE
     $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-ffp-contract=off -fno-fast-math -Wall -Wextra>
     $<$<CXX_COMPILER_ID:MSVC>:/fp:precise /W4>)
+# The plain C++ that processors without SSE2 run (through SIMDe), built here on x86-64 as well so
+# that it is compiled and tested; the output must not change by a bit.
+option(TAVORN_PORTABLE_SIMD "Build the DSP without native SIMD instructions" OFF)
+if(TAVORN_PORTABLE_SIMD)
+    target_compile_definitions(tavorn_dsp PUBLIC TAVORN_PORTABLE_SIMD)
+endif()
 add_subdirectory(source/engine)
 add_subdirectory(source/lift)

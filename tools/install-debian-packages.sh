@@ -9,6 +9,7 @@ packages=(
     libgl-dev libgtk-3-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libbenchmark-dev
+    libsimde-dev
     clang libclang-rt-14-dev
     xvfb xauth
     dpkg-dev file lintian help2man

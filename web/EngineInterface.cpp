@@ -2,7 +2,8 @@
 // its own channel buffers that the caller fills and reads back through tavorn_channel, and the
 // parameters as the plug-in holds them. Only create and prepare allocate.
 #include "engine/AudioEngine.h"
-#include "plugin/LiftMode.h"
+#include "engine/ControlRanges.h"
+#include "lift/LiftStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +14,9 @@
 namespace
 {
 
-// The plug-in's float parameters: range and step. These repeat the plug-in's parameter layout,
-// which needs JUCE and cannot be compiled here; the node check renders against tavorn-render,
-// so a drift between the two fails there.
+// The plug-in's float parameters: range and step. The steps repeat the plug-in's parameter
+// layout, which needs JUCE and cannot be compiled here; the node check renders against
+// tavorn-render, so a drift between the two fails there.
 struct FloatParameter
 {
     const char* name;
@@ -23,30 +24,18 @@ struct FloatParameter
 };
 
 constexpr FloatParameter floatParameters[] = {
-    { "Mass", 0.0f, 1.0f, 0.001f },
-    { "Lift", 0.0f, 1.0f, 0.001f },
-    { "Tone", -1.0f, 1.0f, 0.01f },
-    { "Drive", -18.0f, 18.0f, 0.1f }, // dB
+    { "Mass", vell::massControlRange.minimum, vell::massControlRange.maximum, 0.001f },
+    { "Lift", vell::liftControlRange.minimum, vell::liftControlRange.maximum, 0.001f },
+    { "Tone", vell::toneControlRange.minimum, vell::toneControlRange.maximum, 0.01f },
+    { "Drive", vell::driveControlRange.minimum, vell::driveControlRange.maximum, 0.1f }, // dB
 };
 constexpr int numFloatParameters = (int) std::size (floatParameters);
 
 // JavaScript passes plain numbers: an index out of range reads the nearest parameter.
 int parameterIndex (int i) { return std::clamp (i, 0, numFloatParameters - 1); }
 
-// The Lift styles in the order the selector lists them, as the profile, Ascend and Bloom
-// parameters the selector writes.
-struct LiftStyle
-{
-    const char* name;
-    int profile;
-    bool ascend, bloom;
-};
-
-constexpr LiftStyle liftStyles[] = {
-    { "Classic", 0, false, false }, { "Air", 1, false, false },   { "Spiral", 2, false, false },
-    { "Surge", 3, false, false },   { "Ascend", 0, true, false }, { "Bloom", 0, false, true },
-};
-constexpr int numLiftStyles = (int) std::size (liftStyles);
+// The Lift styles in the order the selector lists them; a style's number is the mode it plays.
+constexpr int numLiftStyles = vell::numLiftModes;
 
 // The tail the plug-in reports to hosts and the renderer plays after the input.
 constexpr double tailSeconds = 2.6;
@@ -129,10 +118,11 @@ TAVORN_EXPORT (tavorn_channel) float* tavorn_channel (Instance* instance, int c)
 TAVORN_EXPORT (tavorn_process) void tavorn_process (Instance* instance, int numSamples)
 {
     instance->buffer.numSamples = std::clamp (numSamples, 0, instance->maximumBlockSize);
-    const auto& style = liftStyles[instance->style];
+    const auto settings = vell::styleSettingsFor ((vell::LiftStyle) instance->style);
     const float* v = instance->values;
     instance->engine.process (instance->buffer, v[0], v[1], v[2], v[3],
-                              vell::liftModeFor (style.profile, style.ascend, style.bloom), instance->focus);
+                              vell::liftModeFor (settings.profile.value_or (vell::classicMode), settings.ascend, settings.bloom),
+                              instance->focus);
 }
 
 // Float parameters by index: 0 Mass, 1 Lift, 2 Tone, 3 Drive (dB).
@@ -155,7 +145,7 @@ TAVORN_EXPORT (tavorn_style_count) int tavorn_style_count() { return numLiftStyl
 // The style's name as a NUL-terminated string in the module's memory.
 TAVORN_EXPORT (tavorn_style_name) const char* tavorn_style_name (int style)
 {
-    return style >= 0 && style < numLiftStyles ? liftStyles[style].name : "";
+    return style >= 0 && style < numLiftStyles ? vell::liftStyleNames[(size_t) style].data() : "";
 }
 
 TAVORN_EXPORT (tavorn_set_style) void tavorn_set_style (Instance* instance, int style)

@@ -2,7 +2,7 @@
 // time; the library prints inverted rates with an "s" after them, read it as nanoseconds).
 // Each block first copies fresh input into the work buffer (a few hundred bytes; part of the
 // measured time, well under 1 %). The cross-fade cases switch between Classic and Spiral every
-// 45 ms, so a fade is under way nearly all the time; the automated case moves Mass every block,
+// 45 ms, so a fade is under way nearly all the time (Mass with them is the worst case); the automated case moves Mass every block,
 // so the stage never runs with settled smoothers.
 
 #include "engine/AudioEngine.h"
@@ -35,6 +35,7 @@ struct BenchSettings
     float mass = 0.0f;
     float lift = 0.0f;
     bool focus = false;
+    int mode = 0;
     bool crossFading = false; // alternate Classic and Spiral so a fade is always under way
     bool automated = false;   // Mass alternates with 0.9 of itself every block: its smoother never settles
 };
@@ -82,7 +83,7 @@ void runEngine (benchmark::State& state, BenchSettings settings)
         std::copy_n (right.begin() + position, blockSize, workRight.begin());
         position += blockSize;
 
-        const int mode = settings.crossFading && (framesDone / fadeLength) % 2 == 1 ? 2 : 0;
+        const int mode = settings.crossFading ? ((framesDone / fadeLength) % 2 == 1 ? 2 : 0) : settings.mode;
         const float mass = settings.automated && (framesDone / blockSize) % 2 == 1 ? 0.9f * settings.mass : settings.mass;
         engine.process (buffer, mass, settings.lift, 0.0f, 0.0f, mode, settings.focus);
         benchmark::DoNotOptimize (workLeft.data());
@@ -125,8 +126,18 @@ void BM_EngineMassAndLiftCrossFade (benchmark::State& state)
     runEngine (state, { .mass = 1.0f, .lift = 1.0f, .crossFading = true });
 }
 
+// Each Lift voice at full Lift, alone and under Mass 1: together they should cost about what
+// the two parts cost apart.
+void BM_EngineVoice (benchmark::State& state) { runEngine (state, { .lift = 1.0f, .mode = (int) state.range (1) }); }
+void BM_EngineMassAndVoice (benchmark::State& state)
+{
+    runEngine (state, { .mass = 1.0f, .lift = 1.0f, .mode = (int) state.range (1) });
+}
+
 } // namespace
 
+BENCHMARK (BM_EngineVoice)->ArgNames ({ "block", "voice" })->ArgsProduct ({ { 512 }, { 0, 1, 2, 3, 4, 5 } });
+BENCHMARK (BM_EngineMassAndVoice)->ArgNames ({ "block", "voice" })->ArgsProduct ({ { 512 }, { 0, 1, 2, 3, 4, 5 } });
 BENCHMARK (BM_EngineAtRest)->Arg (64)->Arg (512);
 BENCHMARK (BM_EngineMassFull)->Arg (64)->Arg (512);
 BENCHMARK (BM_EngineMassFullFocus)->Arg (64)->Arg (512);

@@ -1,17 +1,9 @@
 #include "TavornEditor.h"
 
-#include "plugin/LiftMode.h"
+#include "lift/LiftStyle.h"
 
 namespace vell
 {
-namespace
-{
-
-constexpr int ascendItemId = ascendMode + 1;
-constexpr int bloomItemId = bloomMode + 1;
-
-} // namespace
-
 // Called back by each of the three attachments: the selector always shows the mode that the
 // processor will run, whichever of the three parameters changed and whoever changed it.
 void TavornEditor::showLiftStyle()
@@ -24,27 +16,16 @@ void TavornEditor::showLiftStyle()
 // showLiftStyle, so the selector settles on the mode of the final values.
 void TavornEditor::chooseLiftStyle (int itemId)
 {
-    if (itemId <= 0)
+    if (itemId <= 0 || itemId > numLiftModes)
         return;
 
-    if (itemId == ascendItemId)
+    writeStyleSettings ((LiftStyle) (itemId - 1), [this] (StyleParameter parameter, int value)
     {
-        // Ascend layers over whichever profile is set, so the profile is kept.
-        liftAscendAttachment->setValueAsCompleteGesture (1.0f);
-        liftBloomAttachment->setValueAsCompleteGesture (0.0f);
-    }
-    else if (itemId == bloomItemId)
-    {
-        liftBloomAttachment->setValueAsCompleteGesture (1.0f);
-        liftProfileAttachment->setValueAsCompleteGesture ((float) classicMode);
-        liftAscendAttachment->setValueAsCompleteGesture (0.0f);
-    }
-    else
-    {
-        liftProfileAttachment->setValueAsCompleteGesture ((float) (itemId - 1));
-        liftBloomAttachment->setValueAsCompleteGesture (0.0f);
-        liftAscendAttachment->setValueAsCompleteGesture (0.0f);
-    }
+        auto& attachment = parameter == StyleParameter::profile  ? *liftProfileAttachment
+                           : parameter == StyleParameter::ascend ? *liftAscendAttachment
+                                                                 : *liftBloomAttachment;
+        attachment.setValueAsCompleteGesture ((float) value);
+    });
 }
 
 } // namespace vell

@@ -3,6 +3,7 @@
 #include "DesignSpace.h"
 #include "EmbeddedArtwork.h"
 #include "Palette.h"
+#include "lift/LiftStyle.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/TavornProcessor.h"
@@ -175,8 +176,8 @@ void TavornEditor::configureLiftStyleBox()
 
     // Items 1-4 are the profiles, 5 and 6 the two switches; an item's ID is its Lift mode + 1.
     liftStyleBox.addItemList (liftProfileNames(), 1);
-    liftStyleBox.addItem ("Ascend", 5);
-    liftStyleBox.addItem ("Bloom", 6);
+    for (const int mode : { ascendMode, bloomMode })
+        liftStyleBox.addItem (juce::String (std::string (liftStyleNames[(size_t) mode])), mode + 1);
 
     liftStyleBox.setExplicitFocusOrder (4);
     liftStyleBox.onChange = [this] { chooseLiftStyle (liftStyleBox.getSelectedId()); };

@@ -1,8 +1,11 @@
 #include "AudioEngine.h"
 
-#include "FiniteValue.h"
-#include "UsableSampleRate.h"
-#include "dsp/CorrectlyRounded.h"
+#include "ControlRanges.h"
+#include "lift/LiftStyle.h"
+
+#include "dsp/FiniteValue.h"
+#include "dsp/Lerp.h"
+#include "dsp/UsableSampleRate.h"
 
 #include <cmath>
 
@@ -11,9 +14,7 @@ namespace vell
 
 namespace
 {
-    constexpr int lastLiftMode = LiftBank::numModes - 1;
-    constexpr int bloomMode = 5;
-    constexpr float maxDriveDb = 18.0f;
+    constexpr int lastLiftMode = numLiftModes - 1;
 
     constexpr double massRampSeconds = 0.017;
     constexpr double paramRampSeconds = 0.025;
@@ -22,30 +23,15 @@ namespace
     constexpr double gateRampSeconds = 0.005;
     constexpr double modeFadeSeconds = 0.045;
 
-    constexpr float detectorHz = 120.0f;
-    constexpr float presenceHz = 1850.0f;
-    constexpr float tiltHz = 680.0f;
-    constexpr double attackSeconds = 0.009;
-    constexpr double releaseSeconds = 0.085;
-
-    constexpr float lowestFocusHz = 125.0f;
-    constexpr float focusSpan = 25.6f; // 125 Hz .. 3200 Hz
-
     // A duration in whole samples, never 0 so that every ramp still ends.
     int samplesFor (double sampleRate, double seconds) noexcept
     {
         return (int) std::max (1L, std::lround (sampleRate * seconds));
     }
 
-    // 1 - e^(-1 / (t fs)): the envelope follower's step for a time constant t.
-    float envelopeCoefficient (double sampleRate, double seconds) noexcept
+    float sanitised (float value, ControlRange range) noexcept
     {
-        return (float) -std::expm1 (-1.0 / (seconds * sampleRate));
-    }
-
-    float sanitised (float value, float lowest, float highest) noexcept
-    {
-        return std::clamp (finiteOrZero (value), lowest, highest);
+        return std::clamp (finiteOrZero (value), range.minimum, range.maximum);
     }
 } // namespace
 
@@ -56,18 +42,7 @@ void AudioEngine::prepare (double sampleRate, int /*maximumBlockSize*/, int newN
     numChannels = std::clamp (newNumChannels, 1, 2);
     rates = FilterRates::forSampleRate (sampleRate);
 
-    detectorCoeff = onePoleCoefficient (detectorHz, rates);
-    presenceCoeff = onePoleCoefficient (presenceHz, rates);
-    tiltCoeff = onePoleCoefficient (tiltHz, rates);
-
-    for (int i = 0; i < focusTableSize; ++i)
-    {
-        const float hz = lowestFocusHz * correctlyRoundedPow (focusSpan, (float) i / 64.0f);
-        focusCoefficients[(size_t) i] = correctlyRoundedTan (std::min (rates.maxFilterHz, hz) * rates.radiansPerHz / 2.0f);
-    }
-
-    attackCoeff = envelopeCoefficient (sampleRate, attackSeconds);
-    releaseCoeff = envelopeCoefficient (sampleRate, releaseSeconds);
+    massStage.prepare (rates, sampleRate);
 
     massRampSamples = samplesFor (sampleRate, massRampSeconds);
     paramRampSamples = samplesFor (sampleRate, paramRampSeconds);
@@ -75,8 +50,6 @@ void AudioEngine::prepare (double sampleRate, int /*maximumBlockSize*/, int newN
     liftFallSamples = samplesFor (sampleRate, liftFallSeconds);
     gateRampSamples = samplesFor (sampleRate, gateRampSeconds);
     modeFadeSamples = samplesFor (sampleRate, modeFadeSeconds);
-
-    massControls = {}; // they read the Focus table, which has just changed
 
     liftBank.prepare (LiftSetup { sampleRate, numChannels, rates, modeFadeSamples });
 
@@ -87,20 +60,18 @@ void AudioEngine::reset() noexcept
 {
     published = {};
 
-    massRamp = {};
-    toneRamp = {};
-    focusRamp = {};
+    massSmoothers.mass = {};
+    massSmoothers.tone = {};
+    massSmoothers.focus = {};
     liftRamp = {};
 
     // Unity drive and an open gate; their step is left alone, it is unused while idle.
-    driveRamp.current = driveRamp.target = 1.0f;
-    driveRamp.remaining = 0;
+    massSmoothers.drive.current = massSmoothers.drive.target = 1.0f;
+    massSmoothers.drive.remaining = 0;
     liftGate.current = liftGate.target = 1.0f;
     liftGate.remaining = 0;
 
-    massChannels = {};
-    envelope = 0.0f;
-
+    massStage.clear();
     liftBank.reset();
 
     firstBlock = true;
@@ -116,18 +87,18 @@ AudioEngine::BlockPlan AudioEngine::beginBlock (float mass, float lift, float ma
     if (numChannels == 0)
         return {}; // never prepared: there is nothing to process with
 
-    const float massTarget = sanitised (mass, 0.0f, 1.0f);
-    const float liftTarget = sanitised (lift, 0.0f, 1.0f);
-    const float toneTarget = sanitised (massTone, -1.0f, 1.0f);
-    const float driveTarget = driveGainFor (sanitised (massDrive, -maxDriveDb, maxDriveDb));
+    const float massTarget = sanitised (mass, massControlRange);
+    const float liftTarget = sanitised (lift, liftControlRange);
+    const float toneTarget = sanitised (massTone, toneControlRange);
+    const float driveTarget = driveGainFor (sanitised (massDrive, driveControlRange));
     const float focusTarget = focusVoicing ? 1.0f : 0.0f;
 
     if (firstBlock)
     {
-        massRamp.jump (massTarget);
-        toneRamp.jump (toneTarget);
-        driveRamp.jump (driveTarget);
-        focusRamp.jump (focusTarget);
+        massSmoothers.mass.jump (massTarget);
+        massSmoothers.tone.jump (toneTarget);
+        massSmoothers.drive.jump (driveTarget);
+        massSmoothers.focus.jump (focusTarget);
         liftRamp.jump (liftTarget);
         firstBlock = false;
     }
@@ -142,22 +113,22 @@ AudioEngine::BlockPlan AudioEngine::beginBlock (float mass, float lift, float ma
     return { ! bothStagesAtRest(), gateClosing };
 }
 
-void AudioEngine::setMassTargets (float mass, float massTone, float driveGain, float focusTarget) noexcept
+void AudioEngine::setMassTargets (float massTarget, float massTone, float driveGain, float focusTarget) noexcept
 {
-    massRamp.setTarget (mass, massRampSamples);
+    massSmoothers.mass.setTarget (massTarget, massRampSamples);
 
     // Nothing to hear from a resting Mass stage, so its settings need no glide.
-    if (massRamp.isIdleAt (0.0f) && ! massActive)
+    if (massSmoothers.mass.isIdleAt (0.0f) && ! massActive)
     {
-        toneRamp.jump (massTone);
-        driveRamp.jump (driveGain);
-        focusRamp.jump (focusTarget);
+        massSmoothers.tone.jump (massTone);
+        massSmoothers.drive.jump (driveGain);
+        massSmoothers.focus.jump (focusTarget);
         return;
     }
 
-    toneRamp.setTarget (massTone, paramRampSamples);
-    driveRamp.setTarget (driveGain, paramRampSamples);
-    focusRamp.setTarget (focusTarget, paramRampSamples);
+    massSmoothers.tone.setTarget (massTone, paramRampSamples);
+    massSmoothers.drive.setTarget (driveGain, paramRampSamples);
+    massSmoothers.focus.setTarget (focusTarget, paramRampSamples);
 }
 
 // Returns whether the Lift output is being faded out to dry in this block.
@@ -200,24 +171,88 @@ void AudioEngine::processFrames (float* const* channels, int numProcessedChannel
     float minGain = 1.0f;
 
     if (onlyMassCanSound() && c > 0 && numSamples > 0)
-        minGain = processMassRun (channels, c, numSamples);
+    {
+        minGain = massStage.processRun (channels, c, numSamples, massSmoothers, massActive);
+        massActive = true;
+    }
     else
-        processFramesOneByOne (channels, c, numSamples, gateClosing, minGain);
+    {
+        processStagesInTurn (channels, c, numSamples, gateClosing, minGain);
+    }
 
     // The gain never rises above 1; skipping the logarithm at 1 also keeps the figure at +0.
     published.gainReductionDb = minGain < 1.0f ? -20.0f * std::log10 (minGain) : 0.0f;
 }
 
-// The general case, following the signal flow frame by frame.
-void AudioEngine::processFramesOneByOne (float* const* channels, int c, int numSamples, bool gateClosing,
-                                         float& minGain) noexcept
+// Mass never reads what Lift produces, so Mass runs over the whole block first and the Lift
+// stage over its output afterwards: each stage keeps its state in registers for a run of
+// frames instead of trading them frame by frame. The block still ends on the first frame after
+// which both stages rest; the Lift pass finds it, and the Mass settings then catch up on the
+// frames they would have advanced through.
+void AudioEngine::processStagesInTurn (float* const* channels, int c, int numSamples, bool gateClosing,
+                                       float& minGain) noexcept
+{
+    const int massRestsFrom = runMassOverBlock (channels, c, numSamples, minGain);
+    const int framesRun = runLiftOverBlock (channels, c, numSamples, gateClosing, massRestsFrom);
+
+    for (int k = massRestsFrom + 1; k < framesRun; ++k)
+    {
+        massSmoothers.tone.advance();
+        massSmoothers.drive.advance();
+        massSmoothers.focus.advance();
+    }
+}
+
+// Returns the frame from which the Mass stage rests to the end of the block (its amount has
+// reached 0 and holds there), or numSamples if it sounds throughout.
+int AudioEngine::runMassOverBlock (float* const* channels, int c, int numSamples, float& minGain) noexcept
+{
+    if (massSmoothers.mass.target > 0.0f && c > 0 && numSamples > 0)
+    {
+        minGain = massStage.processRun (channels, c, numSamples, massSmoothers, massActive);
+        massActive = true;
+        return numSamples;
+    }
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float m = massSmoothers.mass.advance();
+        const float t = massSmoothers.tone.advance();
+        const float d = massSmoothers.drive.advance();
+        const float f = massSmoothers.focus.advance();
+
+        if (m > 0.0f)
+        {
+            float frame[2] = { 0.0f, 0.0f };
+            for (int ch = 0; ch < c; ++ch)
+                frame[ch] = finiteOrZero (channels[ch][k]);
+
+            minGain = std::min (massStage.processFrame (frame, c, m, t, d, f, massActive), minGain);
+
+            for (int ch = 0; ch < c; ++ch)
+                channels[ch][k] = frame[ch];
+        }
+        else if (massActive)
+        {
+            massStage.clear();
+        }
+
+        massActive = m > 0.0f;
+
+        if (! massActive && massSmoothers.mass.isIdleAt (0.0f))
+            return k;
+    }
+
+    return numSamples;
+}
+
+// Returns how many frames of the block were processed: all of them, or up to the first frame
+// after which both stages rest (the Mass stage from massRestsFrom on).
+int AudioEngine::runLiftOverBlock (float* const* channels, int c, int numSamples, bool gateClosing,
+                                   int massRestsFrom) noexcept
 {
     for (int k = 0; k < numSamples; ++k)
     {
-        const float m = massRamp.advance();
-        const float t = toneRamp.advance();
-        const float d = driveRamp.advance();
-        const float f = focusRamp.advance();
         const float g = liftGate.advance();
 
         // The fade to dry is complete: only now does the Lift amount let go.
@@ -230,25 +265,21 @@ void AudioEngine::processFramesOneByOne (float* const* channels, int c, int numS
         for (int ch = 0; ch < c; ++ch)
             frame[ch] = finiteOrZero (channels[ch][k]);
 
-        if (m > 0.0f)
-            minGain = std::min (processMass (frame, c, m, t, d, f), minGain);
-        else if (massActive)
-            clearMassState();
-
         if (l > 0.0f)
             processLift (frame, c, l, g);
         else if (liftActive)
             stopLift();
 
-        massActive = m > 0.0f;
         liftActive = l > 0.0f;
 
         for (int ch = 0; ch < c; ++ch)
             channels[ch][k] = frame[ch];
 
-        if (bothStagesAtRest())
-            break;
+        if (k >= massRestsFrom && ! liftActive && liftRamp.isIdleAt (0.0f))
+            return k + 1;
     }
+
+    return numSamples;
 }
 
 void AudioEngine::processLift (float* frame, int numProcessedChannels, float lift, float gate) noexcept
@@ -268,15 +299,9 @@ void AudioEngine::processLift (float* frame, int numProcessedChannels, float lif
     liftBank.process (frame, bankChannels, lift, published.liftHighPassHz, published.ambienceLevel);
 
     for (int ch = 0; ch < numProcessedChannels; ++ch)
-        frame[ch] = std::lerp (dry[ch], frame[ch], wet);
+        frame[ch] = lerp (dry[ch], frame[ch], wet);
 
     published.liftHighPassHz *= wet;
-}
-
-void AudioEngine::clearMassState() noexcept
-{
-    massChannels = {};
-    envelope = 0.0f;
 }
 
 void AudioEngine::stopLift() noexcept
@@ -290,12 +315,12 @@ void AudioEngine::stopLift() noexcept
 // while the Lift stage rests with its gate open and stays silent for the whole block.
 bool AudioEngine::onlyMassCanSound() const noexcept
 {
-    return massRamp.target > 0.0f && ! liftActive && liftRamp.isIdleAt (0.0f) && liftGate.isIdleAt (1.0f);
+    return massSmoothers.mass.target > 0.0f && ! liftActive && liftRamp.isIdleAt (0.0f) && liftGate.isIdleAt (1.0f);
 }
 
 bool AudioEngine::bothStagesAtRest() const noexcept
 {
-    return ! massActive && ! liftActive && massRamp.isIdleAt (0.0f) && liftRamp.isIdleAt (0.0f);
+    return ! massActive && ! liftActive && massSmoothers.mass.isIdleAt (0.0f) && liftRamp.isIdleAt (0.0f);
 }
 
 } // namespace vell

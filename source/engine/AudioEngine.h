@@ -1,10 +1,9 @@
 #pragma once
 
-#include "FilterRates.h"
-#include "LinearRamp.h"
-#include "MassChannelState.h"
-#include "MassControls.h"
-#include "ScopedFlushDenormals.h"
+#include "MassStage.h"
+#include "dsp/FilterRates.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/ScopedFlushDenormals.h"
 #include "lift/LiftBank.h"
 
 #include <algorithm>
@@ -12,8 +11,6 @@
 
 namespace vell
 {
-
-class FloatPair;
 
 // The signal-processing core: input -> Mass stage -> Lift stage -> output, per sample frame of
 // up to two channels, in place. No latency.
@@ -24,7 +21,7 @@ class FloatPair;
 class AudioEngine
 {
 public:
-    static constexpr int focusTableSize = 65;
+    static constexpr int focusTableSize = MassStage::focusTableSize;
 
     AudioEngine() = default;
 
@@ -75,35 +72,21 @@ private:
     float driveGainFor (float massDriveDb) noexcept;
 
     void processFrames (float* const* channels, int numProcessedChannels, int numSamples, bool gateClosing) noexcept;
-    void processFramesOneByOne (float* const* channels, int c, int numSamples, bool gateClosing, float& minGain) noexcept;
+    void processStagesInTurn (float* const* channels, int c, int numSamples, bool gateClosing, float& minGain) noexcept;
+    int runMassOverBlock (float* const* channels, int c, int numSamples, float& minGain) noexcept;
+    int runLiftOverBlock (float* const* channels, int c, int numSamples, bool gateClosing, int massRestsFrom) noexcept;
     void processLift (float* frame, int numProcessedChannels, float lift, float gate) noexcept;
-    void clearMassState() noexcept;
     void stopLift() noexcept;
     bool onlyMassCanSound() const noexcept;
     bool bothStagesAtRest() const noexcept;
 
-    // The Mass stage, in MassStage.cpp: one frame, or a run of frames in which nothing else
-    // can sound; both are the same front and back end.
-    struct MassStatePair;
-    struct MassFrame;
-    float processMass (float* frame, int c, float m, float t, float d, float f) noexcept;
-    float processMassRun (float* const* channels, int c, int numSamples) noexcept;
-    MassFrame massFrontEnd (MassStatePair& state, FloatPair input, int c, float m, float t, float d, float f,
-                            bool hasHistory) noexcept;
-    FloatPair massBackEnd (MassStatePair& state, const MassFrame& frame) noexcept;
-    void updateMassControls (float m, float t, float d, float f) noexcept;
-
-    // Audio state.
-    std::array<MassChannelState, 2> massChannels {};
-    std::array<float, focusTableSize> focusCoefficients {}; // prewarp g = tan (pi f / fs), f = 125 * 25.6^(i/64) Hz
+    // The two stages.
+    MassStage massStage;
     LiftBank liftBank;
     PublishedValues published;
 
     // Parameter smoothers.
-    LinearRamp massRamp;  // 0..1
-    LinearRamp toneRamp;  // -1 warm .. +1 bright
-    LinearRamp driveRamp; // linear input gain
-    LinearRamp focusRamp; // 0 Tilt .. 1 Focus
+    MassSmoothers massSmoothers;
     LinearRamp liftRamp;  // 0..1
     LinearRamp liftGate;  // fades the Lift output to dry when Bloom is turned off at full
 
@@ -116,20 +99,12 @@ private:
     int gateRampSamples = 1;
     int modeFadeSamples = 1;
     FilterRates rates;
-    float detectorCoeff = 0.0f;
-    float presenceCoeff = 0.0f;
-    float tiltCoeff = 0.0f;
-    float attackCoeff = 0.0f;
-    float releaseCoeff = 0.0f;
-
-    float envelope = 0.0f; // Mass compressor envelope, shared by both channels
 
     bool firstBlock = true;   // the next block takes every parameter without a ramp
     bool massActive = false;  // the Mass stage ran on the last processed frame
     bool liftActive = false;  // the Lift stage ran on the last processed frame
 
-    // Derived values recomputed only when their inputs move.
-    MassControls massControls;
+    // The drive gain, recomputed only when the drive moves.
     float lastDriveDb = 0.0f;
     float lastDriveGain = 1.0f;
 };

@@ -1,16 +1,18 @@
-// The Mass stage: channel-linked compressor that spares the low end, presence lift, Focus band,
-// antialiased cubic saturator, Tilt voicing, soft ceiling and dry/wet mix, frame by frame.
-// Both channels travel together in a FloatPair; the arithmetic per lane is the plain scalar
+// Both channels of the Mass stage travel together in a FloatPair; the arithmetic per lane is the plain scalar
 // arithmetic, in the same order, so the results are those of a scalar pass bit for bit.
 // No latency. Audio thread only; no allocation, no transcendental calls (the tables come from
 // prepare).
 
-#include "AudioEngine.h"
+#include "MassStage.h"
 
-#include "CubicClipPair.h"
-#include "FiniteValue.h"
-#include "FloatPair.h"
+#include "dsp/CorrectlyRounded.h"
+#include "dsp/CubicClip.h"
+#include "dsp/FiniteValue.h"
+#include "dsp/FloatPair.h"
+#include "dsp/Lerp.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vell
@@ -50,11 +52,11 @@ namespace
              * controls.driveMakeup;
     }
 
-    float focusPrewarpFor (float t, const std::array<float, AudioEngine::focusTableSize>& table) noexcept
+    float focusPrewarpFor (float t, const std::array<float, MassStage::focusTableSize>& table) noexcept
     {
         const float p = (t + 1.0f) * 0.5f * (float) focusSteps;
         const int i = std::clamp ((int) p, 0, focusSteps - 1);
-        return std::lerp (table[(size_t) i], table[(size_t) i + 1], p - (float) i);
+        return lerp (table[(size_t) i], table[(size_t) i + 1], p - (float) i);
     }
 
     // First-order high shelf above 1850 Hz.
@@ -98,13 +100,12 @@ namespace
         return x - copysign (excess * excess / (excess + 0.22f), x);
     }
 
-#if VELL_FLOAT_PAIR_SSE2
     // Two consecutive frames in one register: lanes 0 and 1 hold the first frame's channels,
     // lanes 2 and 3 the second's. FloatPair treats all four lanes alike, so every step of the
     // back end that has no memory of the previous frame serves both frames at once.
     FloatPair twoFrames (FloatPair first, FloatPair second) noexcept
     {
-        return FloatPair (_mm_movelh_ps (first.lanes(), second.lanes()));
+        return FloatPair (simde_mm_movelh_ps (first.lanes(), second.lanes()));
     }
 
     FloatPair twoFrames (float first, float second) noexcept
@@ -114,12 +115,12 @@ namespace
 
     FloatPair secondFrame (FloatPair both) noexcept
     {
-        return FloatPair (_mm_movehl_ps (both.lanes(), both.lanes()));
+        return FloatPair (simde_mm_movehl_ps (both.lanes(), both.lanes()));
     }
 
     // The back ends of two consecutive frames (see massBackEnd). Only the tilt's low-pass
     // remembers the previous frame, so it runs through the two frames in order. (A template
-    // only so that it can take the engine's private MassFrame.)
+    // only so that it can take the stage's private Frame.)
     template <typename Frame>
     FloatPair backEndsOfTwo (FloatPair& tiltLowpass, float tiltCoeff, const Frame& first, const Frame& second) noexcept
     {
@@ -136,69 +137,51 @@ namespace
 
         return twoFrames (lerp (first.input, shaped, first.wet), lerp (second.input, secondFrame (shaped), second.wet));
     }
-#endif
 } // namespace
 
 // The channel states as pairs, one pair per field.
-struct AudioEngine::MassStatePair
+struct MassStage::StatePair
 {
     FloatPair detectorLowpass = 0.0f, presenceLowpass = 0.0f, tiltLowpass = 0.0f,
               previousShaperInput = 0.0f, focusState1 = 0.0f, focusState2 = 0.0f;
 
-    explicit MassStatePair (const std::array<MassChannelState, 2>& s) noexcept
+    explicit StatePair (const std::array<MassChannelState, 2>& s) noexcept
     {
-       #if VELL_FLOAT_PAIR_SSE2
         // The two records lie back to back as twelve floats: three loads and a few shuffles
         // turn them into six pairs.
         float raw[numStateFloats];
         std::memcpy (raw, s.data(), sizeof (raw));
-        const __m128 a = _mm_loadu_ps (raw);     // d0 p0 t0 s0
-        const __m128 b = _mm_loadu_ps (raw + 4); // f10 f20 d1 p1
-        const __m128 c = _mm_loadu_ps (raw + 8); // t1 s1 f11 f21
-        const __m128 dp = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 1, 0)); // d0 p0 d1 p1
-        const __m128 ts = _mm_shuffle_ps (a, c, _MM_SHUFFLE (1, 0, 3, 2)); // t0 s0 t1 s1
-        const __m128 ff = _mm_shuffle_ps (b, c, _MM_SHUFFLE (3, 2, 1, 0)); // f10 f20 f11 f21
-        constexpr int evens = _MM_SHUFFLE (2, 0, 2, 0);
-        constexpr int odds = _MM_SHUFFLE (3, 1, 3, 1);
-        detectorLowpass = FloatPair (_mm_shuffle_ps (dp, dp, evens));
-        presenceLowpass = FloatPair (_mm_shuffle_ps (dp, dp, odds));
-        tiltLowpass = FloatPair (_mm_shuffle_ps (ts, ts, evens));
-        previousShaperInput = FloatPair (_mm_shuffle_ps (ts, ts, odds));
-        focusState1 = FloatPair (_mm_shuffle_ps (ff, ff, evens));
-        focusState2 = FloatPair (_mm_shuffle_ps (ff, ff, odds));
-       #else
-        detectorLowpass = { s[0].detectorLowpass, s[1].detectorLowpass };
-        presenceLowpass = { s[0].presenceLowpass, s[1].presenceLowpass };
-        tiltLowpass = { s[0].tiltLowpass, s[1].tiltLowpass };
-        previousShaperInput = { s[0].previousShaperInput, s[1].previousShaperInput };
-        focusState1 = { s[0].focusState1, s[1].focusState1 };
-        focusState2 = { s[0].focusState2, s[1].focusState2 };
-       #endif
+        const simde__m128 a = simde_mm_loadu_ps (raw);     // d0 p0 t0 s0
+        const simde__m128 b = simde_mm_loadu_ps (raw + 4); // f10 f20 d1 p1
+        const simde__m128 c = simde_mm_loadu_ps (raw + 8); // t1 s1 f11 f21
+        const simde__m128 dp = simde_mm_shuffle_ps (a, b, SIMDE_MM_SHUFFLE (3, 2, 1, 0)); // d0 p0 d1 p1
+        const simde__m128 ts = simde_mm_shuffle_ps (a, c, SIMDE_MM_SHUFFLE (1, 0, 3, 2)); // t0 s0 t1 s1
+        const simde__m128 ff = simde_mm_shuffle_ps (b, c, SIMDE_MM_SHUFFLE (3, 2, 1, 0)); // f10 f20 f11 f21
+        constexpr int evens = SIMDE_MM_SHUFFLE (2, 0, 2, 0);
+        constexpr int odds = SIMDE_MM_SHUFFLE (3, 1, 3, 1);
+        detectorLowpass = FloatPair (simde_mm_shuffle_ps (dp, dp, evens));
+        presenceLowpass = FloatPair (simde_mm_shuffle_ps (dp, dp, odds));
+        tiltLowpass = FloatPair (simde_mm_shuffle_ps (ts, ts, evens));
+        previousShaperInput = FloatPair (simde_mm_shuffle_ps (ts, ts, odds));
+        focusState1 = FloatPair (simde_mm_shuffle_ps (ff, ff, evens));
+        focusState2 = FloatPair (simde_mm_shuffle_ps (ff, ff, odds));
     }
 
     // Only the processed channels keep their new state.
     void storeTo (std::array<MassChannelState, 2>& s, int numChannels) const noexcept
     {
-       #if VELL_FLOAT_PAIR_SSE2
-        const __m128 dp = _mm_unpacklo_ps (detectorLowpass.lanes(), presenceLowpass.lanes());
-        const __m128 ts = _mm_unpacklo_ps (tiltLowpass.lanes(), previousShaperInput.lanes());
-        const __m128 ff = _mm_unpacklo_ps (focusState1.lanes(), focusState2.lanes());
+        const simde__m128 dp = simde_mm_unpacklo_ps (detectorLowpass.lanes(), presenceLowpass.lanes());
+        const simde__m128 ts = simde_mm_unpacklo_ps (tiltLowpass.lanes(), previousShaperInput.lanes());
+        const simde__m128 ff = simde_mm_unpacklo_ps (focusState1.lanes(), focusState2.lanes());
         float raw[numStateFloats];
-        _mm_storeu_ps (raw, _mm_movelh_ps (dp, ts));                                 // d0 p0 t0 s0
-        _mm_storeu_ps (raw + 4, _mm_shuffle_ps (ff, dp, _MM_SHUFFLE (3, 2, 1, 0))); // f10 f20 d1 p1
-        _mm_storeu_ps (raw + 8, _mm_movehl_ps (ff, ts));                             // t1 s1 f11 f21
+        simde_mm_storeu_ps (raw, simde_mm_movelh_ps (dp, ts));                                 // d0 p0 t0 s0
+        simde_mm_storeu_ps (raw + 4, simde_mm_shuffle_ps (ff, dp, SIMDE_MM_SHUFFLE (3, 2, 1, 0))); // f10 f20 d1 p1
+        simde_mm_storeu_ps (raw + 8, simde_mm_movehl_ps (ff, ts));                             // t1 s1 f11 f21
 
         if (numChannels > 1)
             std::memcpy (s.data(), raw, sizeof (raw));
         else
             std::memcpy (s.data(), raw, sizeof (raw) / 2);
-       #else
-        s[0] = { detectorLowpass.lane0(), presenceLowpass.lane0(), tiltLowpass.lane0(),
-                 previousShaperInput.lane0(), focusState1.lane0(), focusState2.lane0() };
-        if (numChannels > 1)
-            s[1] = { detectorLowpass.lane1(), presenceLowpass.lane1(), tiltLowpass.lane1(),
-                     previousShaperInput.lane1(), focusState1.lane1(), focusState2.lane1() };
-       #endif
     }
 
     static constexpr int numStateFloats = 12;
@@ -206,7 +189,7 @@ struct AudioEngine::MassStatePair
 };
 
 // What the back end of a frame needs from its front end.
-struct AudioEngine::MassFrame
+struct MassStage::Frame
 {
     FloatPair input;              // the frame as it arrived: the dry operand of the mix
     FloatPair shaperInput = 0.0f; // E
@@ -219,9 +202,54 @@ struct AudioEngine::MassFrame
     float wet = 0.0f;
 };
 
-void AudioEngine::updateMassControls (float m, float t, float d, float f) noexcept
+namespace
 {
-    auto& controls = massControls;
+    constexpr float detectorHz = 120.0f;
+    constexpr float presenceHz = 1850.0f;
+    constexpr float tiltHz = 680.0f;
+    constexpr double attackSeconds = 0.009;
+    constexpr double releaseSeconds = 0.085;
+
+    constexpr float lowestFocusHz = 125.0f;
+    constexpr float focusSpan = 25.6f; // 125 Hz .. 3200 Hz
+
+    // 1 - e^(-1 / (t fs)): the envelope follower's step for a time constant t.
+    float envelopeCoefficient (double sampleRate, double seconds) noexcept
+    {
+        return (float) -std::expm1 (-1.0 / (seconds * sampleRate));
+    }
+} // namespace
+
+void MassStage::prepare (const FilterRates& rates, double sampleRate) noexcept
+{
+    coeffs.detector = onePoleCoefficient (detectorHz, rates);
+    coeffs.presence = onePoleCoefficient (presenceHz, rates);
+    coeffs.tilt = onePoleCoefficient (tiltHz, rates);
+
+    for (int i = 0; i < focusTableSize; ++i)
+    {
+        const float hz = lowestFocusHz * correctlyRoundedPow (focusSpan, (float) i / 64.0f);
+        coeffs.focusPrewarp[(size_t) i] = correctlyRoundedTan (std::min (rates.maxFilterHz, hz) * rates.radiansPerHz / 2.0f);
+    }
+
+    coeffs.attack = envelopeCoefficient (sampleRate, attackSeconds);
+    coeffs.release = envelopeCoefficient (sampleRate, releaseSeconds);
+
+    controls = {}; // they read the Focus table, which has just changed
+    clear();
+}
+
+void MassStage::clear() noexcept
+{
+    channels = {};
+    envelope = 0.0f;
+}
+
+void MassStage::refreshControls (float m, float t, float d, float f) noexcept
+{
+    if (controls.isFor (m, t, d, f))
+        return;
+
     controls.m = m;
     controls.t = t;
     controls.d = d;
@@ -236,7 +264,7 @@ void AudioEngine::updateMassControls (float m, float t, float d, float f) noexce
     controls.presence = 0.24f * m;
 
     // The band frequency follows Tone from 125 Hz to 3200 Hz; the table is read only in Focus.
-    const float g = f > 0.0f ? focusPrewarpFor (t, focusCoefficients) : 0.0f;
+    const float g = f > 0.0f ? focusPrewarpFor (t, coeffs.focusPrewarp) : 0.0f;
     controls.bandGain = (0.78f + 0.46f * std::abs (t)) * focusDamping * f;
     controls.bandPrewarp = g;
     controls.bandNormaliser = f > 0.0f ? 1.0f / (1.0f + g * (g + focusDamping)) : 0.0f;
@@ -246,17 +274,14 @@ void AudioEngine::updateMassControls (float m, float t, float d, float f) noexce
 }
 
 // Detector, compressor, presence and Focus: everything up to the shaper's input, which is where
-// each frame's state recursions run. What the back end still needs travels in the MassFrame.
-// The caller has brought massControls up to date for the frame's settings, so of those only
-// the drive d is read here.
-AudioEngine::MassFrame AudioEngine::massFrontEnd (MassStatePair& state, FloatPair input, int c,
-                                                 float, float, float d, float, bool hasHistory) noexcept
+// each frame's state recursions run. What the back end still needs travels in the Frame. The
+// controls are up to date for the frame's settings, so of those only the drive d is read here.
+MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, float d, bool hasHistory) noexcept
 {
-    const auto& controls = massControls;
     const FloatPair x = clamp (input, -inputLimit, inputLimit);
 
     // Detector: one envelope, driven by the louder channel, with the lows weighted down.
-    state.detectorLowpass += detectorCoeff * (x - state.detectorLowpass);
+    state.detectorLowpass += coeffs.detector * (x - state.detectorLowpass);
     const FloatPair detected = abs (x - detectorLowShare * state.detectorLowpass);
 
     float level = 0.0f;
@@ -268,10 +293,10 @@ AudioEngine::MassFrame AudioEngine::massFrontEnd (MassStatePair& state, FloatPai
     level = level * d;
 
     // Peak follower: fast up, slow down.
-    const float k = chooseIfGreater (level, envelope, attackCoeff, releaseCoeff);
+    const float k = chooseIfGreater (level, envelope, coeffs.attack, coeffs.release);
     envelope += (level - envelope) * k;
 
-    MassFrame frame { input };
+    Frame frame { input };
     frame.gain = compressorGain (envelope, controls);
 
     if (c == 0)
@@ -281,7 +306,7 @@ AudioEngine::MassFrame AudioEngine::massFrontEnd (MassStatePair& state, FloatPai
     const float bassReturn = 0.55f * (1.0f - frame.gain);
     const FloatPair compressed = frame.gain * x + bassReturn * state.detectorLowpass;
 
-    FloatPair s = presenceLift (state.presenceLowpass, compressed, presenceCoeff, controls.presence);
+    FloatPair s = presenceLift (state.presenceLowpass, compressed, coeffs.presence, controls.presence);
     s = focusBand (state.focusState1, state.focusState2, s, controls);
 
     // The shaper's input; its history is only trusted if the previous frame came through here.
@@ -298,33 +323,32 @@ AudioEngine::MassFrame AudioEngine::massFrontEnd (MassStatePair& state, FloatPai
 }
 
 // Antialiased saturation, makeup, Tilt, ceiling and the dry/wet mix of one frame.
-FloatPair AudioEngine::massBackEnd (MassStatePair& state, const MassFrame& frame) noexcept
+FloatPair MassStage::backEnd (StatePair& state, const Frame& frame) noexcept
 {
     // Unity small-signal gain, a cubic bend, a ceiling of 2/(3a). The clean part stays
     // undelayed; only the clipper's residue is antialiased against the previous input.
     const FloatPair residue = antialiasedClipResidue (frame.x1, frame.x0);
     FloatPair s = (frame.shaperInput + residue / frame.preGain) * frame.makeup;
 
-    s = tiltVoicing (state.tiltLowpass, s, tiltCoeff, frame.tilt);
+    s = tiltVoicing (state.tiltLowpass, s, coeffs.tilt, frame.tilt);
     s = softCeiling (s);
 
     return lerp (frame.input, s, frame.wet);
 }
 
-float AudioEngine::processMass (float* frame, int c, float m, float t, float d, float f) noexcept
+float MassStage::processFrame (float* frame, int c, float m, float t, float d, float f, bool hasHistory) noexcept
 {
-    if (! massControls.isFor (m, t, d, f))
-        updateMassControls (m, t, d, f);
+    refreshControls (m, t, d, f);
 
-    MassStatePair state (massChannels);
+    StatePair state (channels);
 
-    const auto front = massFrontEnd (state, { frame[0], frame[1] }, c, m, t, d, f, massActive);
+    const auto front = frontEnd (state, { frame[0], frame[1] }, c, d, hasHistory);
     if (c == 0)
         return front.gain;
 
-    const FloatPair mixed = massBackEnd (state, front);
+    const FloatPair mixed = backEnd (state, front);
 
-    state.storeTo (massChannels, c);
+    state.storeTo (channels, c);
     frame[0] = mixed.lane0();
     if (c > 1)
         frame[1] = mixed.lane1();
@@ -332,72 +356,65 @@ float AudioEngine::processMass (float* frame, int c, float m, float t, float d, 
     return front.gain;
 }
 
-// A run of frames in which only the Mass stage can sound: the Mass amount stays above 0 for the
-// whole run and the Lift stage, its ramp and its gate rest, so only the Mass smoothers move.
-// The same front and back end as processMass. Frames go two at a time, software-pipelined: the
-// front ends of the next two frames are issued before the back ends of these two, which share
-// one register, so the processor works on several long dependency chains at once and the state
-// stays in registers. Needs c >= 1 and numSamples >= 1.
-float AudioEngine::processMassRun (float* const* channels, int c, int numSamples) noexcept
+// The same front and back end as processFrame, over a run in which the stage runs on every
+// frame. Frames go two at a time, software-pipelined: the front ends of the next two frames
+// are issued before the back ends of these two, which share one register, so the processor
+// works on several long dependency chains at once and the state stays in registers.
+float MassStage::processRun (float* const* io, int c, int numSamples, MassSmoothers& smoothers,
+                             bool hasHistory) noexcept
 {
     // Smoothers that have settled stay put for the whole run (targets only change between
     // blocks), so their values, and the controls derived from them, are taken once up front.
-    const bool settled = massRamp.isIdle() && toneRamp.isIdle() && driveRamp.isIdle() && focusRamp.isIdle();
-    float m = massRamp.current, t = toneRamp.current, d = driveRamp.current, f = focusRamp.current;
-
-    const auto refreshControls = [&] () noexcept
-    {
-        if (! massControls.isFor (m, t, d, f))
-            updateMassControls (m, t, d, f);
-    };
+    const bool settled = smoothers.allIdle();
+    float m = smoothers.mass.current, t = smoothers.tone.current, d = smoothers.drive.current,
+          f = smoothers.focus.current;
 
     if (settled)
-        refreshControls();
+        refreshControls (m, t, d, f);
 
-    MassStatePair state (massChannels);
+    StatePair state (channels);
     float minGain = 1.0f;
 
-    const auto frontEnd = [&] (int k) noexcept
+    const auto nextFrontEnd = [&] (int k) noexcept
     {
         if (! settled)
         {
-            m = massRamp.advance();
-            t = toneRamp.advance();
-            d = driveRamp.advance();
-            f = focusRamp.advance();
-            refreshControls();
+            m = smoothers.mass.advance();
+            t = smoothers.tone.advance();
+            d = smoothers.drive.advance();
+            f = smoothers.focus.advance();
+            refreshControls (m, t, d, f);
         }
 
         // The shaper's history is trusted from the second frame on, and on the first if the
         // stage ran just before this run.
-        const FloatPair input (finiteOrZero (channels[0][k]), c > 1 ? finiteOrZero (channels[1][k]) : 0.0f);
-        const auto frame = massFrontEnd (state, input, c, m, t, d, f, k > 0 || massActive);
+        const FloatPair input (finiteOrZero (io[0][k]), c > 1 ? finiteOrZero (io[1][k]) : 0.0f);
+        const auto frame = frontEnd (state, input, c, d, k > 0 || hasHistory);
         minGain = std::min (frame.gain, minGain);
         return frame;
     };
 
-    const auto write = [channels, c] (int k, FloatPair mixed) noexcept
+    const auto write = [io, c] (int k, FloatPair mixed) noexcept
     {
-        channels[0][k] = mixed.lane0();
+        io[0][k] = mixed.lane0();
         if (c > 1)
-            channels[1][k] = mixed.lane1();
+            io[1][k] = mixed.lane1();
     };
 
     int k = 0;
 
-#if VELL_FLOAT_PAIR_SSE2
     if (numSamples >= 2)
     {
-        auto first = frontEnd (0);
-        auto second = frontEnd (1);
+        auto first = nextFrontEnd (0);
+        auto second = nextFrontEnd (1);
 
         for (;; k += 2)
         {
             const bool morePairs = k + 3 < numSamples;
-            const auto nextFirst = morePairs ? frontEnd (k + 2) : first;
-            const auto nextSecond = morePairs ? frontEnd (k + 3) : second;
+            const auto nextFirst = morePairs ? nextFrontEnd (k + 2) : first;
+            const auto nextSecond = morePairs ? nextFrontEnd (k + 3) : second;
 
-            const FloatPair mixed = backEndsOfTwo (state.tiltLowpass, tiltCoeff, first, second);
+            const FloatPair mixed = backEndsOfTwo (state.tiltLowpass, coeffs.tilt, first, second);
             write (k, mixed);
             write (k + 1, secondFrame (mixed));
 
@@ -410,14 +427,12 @@ float AudioEngine::processMassRun (float* const* channels, int c, int numSamples
 
         k += 2;
     }
-#endif
 
-    // The last frame of an odd run, or every frame where there is no SIMD register to share.
+    // The last frame of an odd run, or the only one.
     for (; k < numSamples; ++k)
-        write (k, massBackEnd (state, frontEnd (k)));
+        write (k, backEnd (state, nextFrontEnd (k)));
 
-    state.storeTo (massChannels, c);
-    massActive = true;
+    state.storeTo (channels, c);
     return minGain;
 }
 

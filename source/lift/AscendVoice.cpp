@@ -1,8 +1,8 @@
 #include "AscendVoice.h"
 
-#include "BranchFreeLerp.h"
-#include "LiftSoftClip.h"
 #include "dsp/CorrectlyRounded.h"
+#include "dsp/Lerp.h"
+#include "dsp/LiftSoftClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@ float sineLookup (const SineTable& table, float phase) noexcept
 {
     const float position = (phase - std::floor (phase)) * (float) sineTableSize;
     const int n = std::min (sineTableSize - 1, (int) position);
-    return std::lerp (table[(size_t) n], table[(size_t) n + 1], position - (float) n);
+    return lerp (table[(size_t) n], table[(size_t) n + 1], position - (float) n);
 }
 
 namespace
@@ -36,7 +36,7 @@ namespace
     }
 } // namespace
 
-void AscendState::prepare (double sampleRate)
+void AscendVoice::prepare (double sampleRate, int /*numChannels*/)
 {
     for (size_t k = 0; k < networkLines.size(); ++k)
         networkLines[k].resizeForSeconds (sampleRate, networkSeconds[k]);
@@ -54,7 +54,7 @@ void AscendState::prepare (double sampleRate)
     sineTable[sineTableSize] = sineTable[0];
 }
 
-void AscendState::clear() noexcept
+void AscendVoice::clear() noexcept
 {
     for (auto& line : networkLines)
         line.clear();
@@ -74,7 +74,7 @@ void AscendState::clear() noexcept
     holdRemaining = 0;
 }
 
-void AscendState::updateGate (float x) noexcept
+void AscendVoice::updateGate (float x) noexcept
 {
     if (triggerLevel == 0.0f || x >= triggerLevel + triggerStep)
     {
@@ -94,7 +94,7 @@ void AscendState::updateGate (float x) noexcept
     gate.advance();
 }
 
-float AscendState::nextNoiseSample() noexcept
+float AscendVoice::nextNoiseSample() noexcept
 {
     noiseState ^= noiseState << 13;
     noiseState ^= noiseState >> 17;
@@ -102,7 +102,7 @@ float AscendState::nextNoiseSample() noexcept
     return (float) (noiseState >> 8) * 0x1.0p-23f - 1.0f;
 }
 
-float AscendState::nextRisingLayerSample (float x, const FilterRates& rates) noexcept
+float AscendVoice::nextRisingLayerSample (float x, const FilterRates& rates) noexcept
 {
     const float a = std::clamp ((x - layerThreshold) / layerSpan, 0.0f, 1.0f);
 
@@ -141,7 +141,7 @@ float AscendState::nextRisingLayerSample (float x, const FilterRates& rates) noe
            * envelope * (a * a) * (3.0f - 2.0f * a);
 }
 
-LiftVoiceOutput AscendState::process (const float* input, int numChannels, float x, const FilterRates& rates) noexcept
+LiftVoiceOutput AscendVoice::process (const float* input, int numChannels, float x, const FilterRates& rates) noexcept
 {
     LiftVoiceOutput result;
 
@@ -162,7 +162,7 @@ LiftVoiceOutput AscendState::process (const float* input, int numChannels, float
         const auto filteredPair = sweep[c].process (v, highPassCoefficient);
         h2[c] = filteredPair.h2;
 
-        const float filtered = branchFreeLerp (filteredPair.h1, filteredPair.h2, x);
+        const float filtered = lerp (filteredPair.h1, filteredPair.h2, x);
         const float u = 0.22f * rise + 0.47f * filtered;
 
         y[c] = diffusers[(size_t) c].read() - diffusion * u;
@@ -200,7 +200,7 @@ LiftVoiceOutput AscendState::process (const float* input, int numChannels, float
         const float w = numChannels == 2 ? (c == 0 ? width : -width) : 0.0f;
         const float z = (w + centre) * wet + rise;
 
-        const float out = branchFreeLerp (input[c], h2[c], blend) * direct + z;
+        const float out = lerp (input[c], h2[c], blend) * direct + z;
         result.sample[c] = liftSoftClip (out, x);
         result.ambiencePeak = std::max (result.ambiencePeak, std::abs (z));
     }

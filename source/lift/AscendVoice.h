@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../engine/FilterRates.h"
-#include "../engine/LinearRamp.h"
+#include "dsp/FilterRates.h"
+#include "dsp/LinearRamp.h"
 #include "DelayLine.h"
-#include "LiftVoiceOutput.h"
+#include "LiftVoice.h"
 #include "SweepHighPass.h"
 
 #include <array>
@@ -27,7 +27,7 @@ float sineLookup (const SineTable& table, float phase) noexcept;
 //
 // No latency on the direct path. Allocates only in prepare. Audio thread for clear, process and
 // nextRisingLayerSample.
-struct AscendState
+struct AscendVoice
 {
     static constexpr std::uint32_t noiseSeed = 0xA841C91Du;
 
@@ -47,7 +47,7 @@ struct AscendState
     int attackSamples = 1;
     int holdRemaining = 0;
 
-    void prepare (double sampleRate);
+    void prepare (double sampleRate, int numChannels = 2); // sizes every line whatever the channel count
     void clear() noexcept;
 
     LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept;

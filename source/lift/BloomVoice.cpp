@@ -1,7 +1,7 @@
 #include "BloomVoice.h"
 
-#include "BranchFreeLerp.h"
-#include "LiftSoftClip.h"
+#include "dsp/Lerp.h"
+#include "dsp/LiftSoftClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,7 @@ namespace
     }
 } // namespace
 
-void BloomState::prepare (double sampleRate)
+void BloomVoice::prepare (double sampleRate, int /*numChannels*/)
 {
     // All ten lines are sized whatever the channel count.
     for (size_t k = 0; k < networkLines.size(); ++k)
@@ -43,7 +43,7 @@ void BloomState::prepare (double sampleRate)
         preDelays[k].resizeForSeconds (sampleRate, preDelaySeconds[k]);
 }
 
-void BloomState::clear() noexcept
+void BloomVoice::clear() noexcept
 {
     for (auto& line : networkLines)
         line.clear();
@@ -63,7 +63,7 @@ void BloomState::clear() noexcept
     lfoPhase = 0.0f;
 }
 
-LiftVoiceOutput BloomState::process (const float* input, int numChannels, float x, const FilterRates& rates) noexcept
+LiftVoiceOutput BloomVoice::process (const float* input, int numChannels, float x, const FilterRates& rates) noexcept
 {
     LiftVoiceOutput result;
 
@@ -94,7 +94,7 @@ LiftVoiceOutput BloomState::process (const float* input, int numChannels, float 
     {
         const float v = std::clamp (input[c], -inputLimit, inputLimit);
         const auto [h1, h2] = sweep[c].process (v, highPassCoefficient);
-        direct[c] = branchFreeLerp (v, h2, blend) * directScale;
+        direct[c] = lerp (v, h2, blend) * directScale;
 
         sendLow[c] += lowCutCoefficient * (v - sendLow[c]);
         const float u = v - sendLow[c];
@@ -151,7 +151,7 @@ LiftVoiceOutput BloomState::process (const float* input, int numChannels, float 
         const float s = c == 0 ? width : -width;
         const float h = preGain * echo[c] + (s + centre) * wetLevel;
         const auto [g1, g2] = wetSweep[c].process (h, wetCutCoefficient);
-        const float wet = branchFreeLerp (g1, g2, steepMix) * wetScale;
+        const float wet = lerp (g1, g2, steepMix) * wetScale;
 
         result.sample[c] = liftSoftClip (wet + direct[c], x);
         result.ambiencePeak = std::max (result.ambiencePeak, std::abs (wet));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../engine/FilterRates.h"
+#include "dsp/FilterRates.h"
 #include "DelayLine.h"
-#include "LiftVoiceOutput.h"
+#include "LiftVoice.h"
 #include "SweepHighPass.h"
 
 #include <array>
@@ -16,7 +16,7 @@ namespace vell
 // LFO moves the stereo width.
 //
 // No latency on the direct path. Allocates only in prepare. Audio thread for clear and process.
-struct BloomState
+struct BloomVoice
 {
     std::array<DelayLine, 4> networkLines;
     std::array<DelayLine, 4> diffuserLines; // first diffuser ch 0, ch 1, then second diffuser ch 0, ch 1
@@ -28,7 +28,7 @@ struct BloomState
     SweepHighPass wetSweep[2];  // low cut of the wet sum
     float lfoPhase = 0.0f;
 
-    void prepare (double sampleRate);
+    void prepare (double sampleRate, int numChannels = 2); // sizes every line whatever the channel count
     void clear() noexcept;
 
     LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept;

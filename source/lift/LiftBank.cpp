@@ -11,13 +11,7 @@ void LiftBank::prepare (const LiftSetup& setup)
     modeFadeSamples = std::max (1, setup.modeFadeSamples);
     preparedChannels = std::clamp (setup.numChannels, 1, 2);
 
-    for (int slot = 0; slot < numProfileSlots; ++slot)
-        for (int c = 0; c < preparedChannels; ++c)
-            slots[(size_t) slot].channels[c].prepare (setup.sampleRate, profileRows[(size_t) slot], c);
-
-    buildSpiralBandTable (bandTable, rates);
-    ascend.prepare (setup.sampleRate);
-    bloom.prepare (setup.sampleRate);
+    forEachVoice ([&] (LiftVoice auto& voice) { voice.prepare (setup.sampleRate, preparedChannels); });
 }
 
 void LiftBank::reset()
@@ -25,7 +19,7 @@ void LiftBank::reset()
     clearState();
 
     for (int slot = 0; slot < numModes; ++slot)
-        slots[(size_t) slot].gain.jump (slot == 0 ? 1.0f : 0.0f);
+        gains[(size_t) slot].jump (slot == 0 ? 1.0f : 0.0f);
 
     selectedMode = 0;
 }
@@ -38,15 +32,7 @@ void LiftBank::clearState()
 
 void LiftBank::clearSlot (int slot) noexcept
 {
-    auto& s = slots[(size_t) slot];
-    s.channels[0].clear();
-    s.channels[1].clear();
-    s.bandPhase = 0.0f;
-
-    if (slot == ascendSlot)
-        ascend.clear();
-    else if (slot == bloomSlot)
-        bloom.clear();
+    withVoice (slot, [] (LiftVoice auto& voice) noexcept { voice.clear(); });
 }
 
 void LiftBank::selectMode (int mode, bool immediate)
@@ -61,7 +47,7 @@ void LiftBank::selectMode (int mode, bool immediate)
     // interrupts another.
     for (int slot = 0; slot < numModes; ++slot)
     {
-        auto& gain = slots[(size_t) slot].gain;
+        auto& gain = gains[(size_t) slot];
         const float target = slot == mode ? 1.0f : 0.0f;
 
         if (immediate)
@@ -87,14 +73,9 @@ void LiftBank::selectMode (int mode, bool immediate)
 
 LiftVoiceOutput LiftBank::runVoice (int slot, const float* input, int numChannels, float lift) noexcept
 {
-    if (slot == ascendSlot)
-        return ascend.process (input, numChannels, lift, rates);
-
-    if (slot == bloomSlot)
-        return bloom.process (input, numChannels, lift, rates);
-
-    auto& s = slots[(size_t) slot];
-    return processProfileVoice (slot, s.channels, s.bandPhase, bandTable, rates, input, numChannels, lift);
+    LiftVoiceOutput out;
+    withVoice (slot, [&] (LiftVoice auto& voice) noexcept { out = voice.process (input, numChannels, lift, rates); });
+    return out;
 }
 
 LiftVoiceOutput LiftBank::crossFade (const float* input, int numChannels, float lift) noexcept
@@ -103,7 +84,7 @@ LiftVoiceOutput LiftBank::crossFade (const float* input, int numChannels, float 
 
     for (int slot = 0; slot < numModes; ++slot)
     {
-        auto& gain = slots[(size_t) slot].gain;
+        auto& gain = gains[(size_t) slot];
 
         if (gain.isIdleAt (0.0f))
             continue;
@@ -140,7 +121,7 @@ void LiftBank::process (float* frame, int numChannels, float lift, float& highPa
     const float input[2] = { frame[0], frame[1] };
 
     // Outside a fade the selected slot plays alone at gain 1, which is not multiplied in.
-    const auto out = slots[(size_t) selectedMode].gain.isIdle()
+    const auto out = gains[(size_t) selectedMode].isIdle()
                          ? runVoice (selectedMode, input, numChannels, lift)
                          : crossFade (input, numChannels, lift);
 
@@ -157,7 +138,7 @@ int LiftBank::currentMode() const noexcept
 
 float LiftBank::slotGain (int slot) const noexcept
 {
-    return slots[(size_t) slot].gain.current;
+    return gains[(size_t) slot].current;
 }
 
 } // namespace vell

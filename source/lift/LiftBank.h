@@ -1,14 +1,18 @@
 #pragma once
 
-#include "../engine/FilterRates.h"
-#include "../engine/LinearRamp.h"
+#include "dsp/FilterRates.h"
+#include "dsp/LinearRamp.h"
 #include "AscendVoice.h"
 #include "BloomVoice.h"
-#include "LiftVoiceOutput.h"
+#include "LiftStyle.h"
+#include "LiftVoice.h"
 #include "ProfileVoice.h"
-#include "SpiralBandTable.h"
 
 #include <array>
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace vell
 {
@@ -22,8 +26,7 @@ struct LiftSetup
     int modeFadeSamples = 1;  // cross-fade length between modes
 };
 
-// The Lift stage: six voices, one per Lift mode (0 Classic, 1 Air, 2 Spiral, 3 Surge, 4 Ascend,
-// 5 Bloom), of which one is selected. A change of mode while the stage runs cross-fades the
+// The Lift stage: six voices, one per Lift mode (LiftStyle.h), of which one is selected. A change of mode while the stage runs cross-fades the
 // slots linearly with equal gains summing to 1; a slot that fades out to 0 has its voice cleared
 // so it restarts from silence.
 //
@@ -32,7 +35,7 @@ struct LiftSetup
 class LiftBank
 {
 public:
-    static constexpr int numModes = 6;
+    static constexpr int numModes = numLiftModes;
 
     void prepare (const LiftSetup& setup);      // the only call that allocates
     void reset();                               // clearState, slot 0 at gain 1, mode 0
@@ -47,24 +50,35 @@ public:
     float slotGain (int slot) const noexcept;
 
 private:
-    static constexpr int ascendSlot = 4;
-    static constexpr int bloomSlot = 5;
+    // One voice per mode, in mode order.
+    using Voices = std::tuple<ProfileVoice<classicMode>, ProfileVoice<airMode>, ProfileVoice<spiralMode>,
+                              ProfileVoice<surgeMode>, AscendVoice, BloomVoice>;
+    static_assert (std::tuple_size_v<Voices> == numModes);
+    static_assert (std::is_same_v<std::tuple_element_t<ascendMode, Voices>, AscendVoice>);
+    static_assert (std::is_same_v<std::tuple_element_t<bloomMode, Voices>, BloomVoice>);
 
-    struct LiftSlot
+    // Calls action (voice) on the voice of the given slot.
+    template <typename Action>
+    void withVoice (int slot, Action&& action) noexcept
     {
-        ProfileChannelState channels[2]; // used by the profile slots 0..3 only
-        LinearRamp gain;
-        float bandPhase = 0.0f;          // Spiral's phase
-    };
+        [&]<std::size_t... index> (std::index_sequence<index...>)
+        {
+            ((slot == (int) index ? (void) action (std::get<index> (voices)) : (void) 0), ...);
+        }(std::make_index_sequence<numModes>());
+    }
+
+    template <typename Action>
+    void forEachVoice (Action&& action)
+    {
+        std::apply ([&] (auto&... voice) { (action (voice), ...); }, voices);
+    }
 
     LiftVoiceOutput runVoice (int slot, const float* input, int numChannels, float lift) noexcept;
     void clearSlot (int slot) noexcept;
     LiftVoiceOutput crossFade (const float* input, int numChannels, float lift) noexcept;
 
-    std::array<LiftSlot, numModes> slots;
-    AscendState ascend;
-    BloomState bloom;
-    SpiralBandTable bandTable {};
+    Voices voices;
+    std::array<LinearRamp, numModes> gains;
     int selectedMode = 0;
 
     FilterRates rates;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LiftStyle.h"
+
 #include <array>
 
 namespace vell
@@ -27,14 +29,12 @@ struct ProfileRow
     float directDuck;    // direct-path reduction, times Lift squared
 };
 
-enum ProfileSlot
-{
-    classicSlot = 0,
-    airSlot = 1,
-    spiralSlot = 2,
-    surgeSlot = 3,
-    numProfileSlots = 4
-};
+// The profile voices' slots are their Lift modes.
+inline constexpr int classicSlot = classicMode;
+inline constexpr int airSlot = airMode;
+inline constexpr int spiralSlot = spiralMode;
+inline constexpr int surgeSlot = surgeMode;
+inline constexpr int numProfileSlots = numLiftProfiles;
 
 inline constexpr std::array<ProfileRow, numProfileSlots> profileRows {{
     // Classic

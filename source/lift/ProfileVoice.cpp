@@ -1,7 +1,9 @@
 #include "ProfileVoice.h"
 
-#include "../engine/CubicClipPair.h"
-#include "../engine/FloatPair.h"
+#include "dsp/CubicClip.h"
+#include "dsp/FloatPair.h"
+#include "dsp/Lerp.h"
+#include "dsp/LiftSoftClip.h"
 
 #include <algorithm>
 #include <array>
@@ -10,24 +12,20 @@
 namespace vell
 {
 
-void ProfileChannelState::prepare (double sampleRate, const ProfileRow& row, int channel)
+void ProfileLines::prepare (double sampleRate, const ProfileRow& row, int channel)
 {
     diffuser1.resizeForSeconds (sampleRate, row.diffuser1Seconds[channel]);
     diffuser2.resizeForSeconds (sampleRate, row.diffuser2Seconds[channel]);
     feedbackLine.resizeForSeconds (sampleRate, row.feedbackSeconds[channel]);
 }
 
-void ProfileChannelState::clear() noexcept
+void ProfileLines::clear() noexcept
 {
     diffuser1.clear();
     diffuser2.clear();
     feedbackLine.clear();
     sweep.clear();
     damping = 0.0f;
-    std::fill (std::begin (bandLow), std::end (bandLow), 0.0f);
-    std::fill (std::begin (bandHigh), std::end (bandHigh), 0.0f);
-    previousInput = 0.0f;
-    hasPrevious = false;
 }
 
 namespace
@@ -75,7 +73,7 @@ namespace
         FloatPair bandHigh[numBands] = { 0.0f, 0.0f, 0.0f };
         FloatPair previousInput = 0.0f;
 
-        explicit FilterStatePair (const ProfileChannelState* channels) noexcept
+        explicit FilterStatePair (const ProfileChannel<slot>* channels) noexcept
         {
             const auto& first = channels[0];
             const auto& second = channels[numChannels - 1];
@@ -92,16 +90,16 @@ namespace
             {
                 for (int k = 0; k < numBands; ++k)
                 {
-                    bandLow[k] = pair (first.bandLow[k], second.bandLow[k]);
-                    bandHigh[k] = pair (first.bandHigh[k], second.bandHigh[k]);
+                    bandLow[k] = pair (first.bands.bandLow[k], second.bands.bandLow[k]);
+                    bandHigh[k] = pair (first.bands.bandHigh[k], second.bands.bandHigh[k]);
                 }
             }
 
             if constexpr (hasHistory)
-                previousInput = pair (first.previousInput, second.previousInput);
+                previousInput = pair (first.history.previousInput, second.history.previousInput);
         }
 
-        void storeTo (ProfileChannelState* channels) const noexcept
+        void storeTo (ProfileChannel<slot>* channels) const noexcept
         {
             for (int c = 0; c < numChannels; ++c)
             {
@@ -116,26 +114,26 @@ namespace
                 {
                     for (int k = 0; k < numBands; ++k)
                     {
-                        channel.bandLow[k] = lane (bandLow[k]);
-                        channel.bandHigh[k] = lane (bandHigh[k]);
+                        channel.bands.bandLow[k] = lane (bandLow[k]);
+                        channel.bands.bandHigh[k] = lane (bandHigh[k]);
                     }
                 }
 
                 if constexpr (hasHistory)
-                    channel.previousInput = lane (previousInput);
+                    channel.history.previousInput = lane (previousInput);
             }
         }
     };
 
     // One delay line of each channel, read or written as a pair.
-    template <int numChannels, DelayLine ProfileChannelState::*line>
-    FloatPair readLines (const ProfileChannelState* channels) noexcept
+    template <int numChannels, DelayLine ProfileLines::*line, typename Channel>
+    FloatPair readLines (const Channel* channels) noexcept
     {
         return { (channels[0].*line).read(), numChannels == 2 ? (channels[1].*line).read() : 0.0f };
     }
 
-    template <int numChannels, DelayLine ProfileChannelState::*line>
-    void writeLines (ProfileChannelState* channels, FloatPair values) noexcept
+    template <int numChannels, DelayLine ProfileLines::*line, typename Channel>
+    void writeLines (Channel* channels, FloatPair values) noexcept
     {
         (channels[0].*line).write (values.lane0());
         if constexpr (numChannels == 2)
@@ -170,41 +168,34 @@ namespace
     // The Surge layer's previous input, or the current one where a freshly cleared channel has
     // no history yet.
     template <int numChannels>
-    FloatPair surgeHistory (const ProfileChannelState* channels, FloatPair stored, FloatPair h2) noexcept
+    FloatPair surgeHistory (const ProfileChannel<surgeSlot>* channels, FloatPair stored, FloatPair h2) noexcept
     {
-        const bool lane1Has = numChannels == 1 || channels[1].hasPrevious;
-        if (channels[0].hasPrevious && lane1Has)
+        const bool lane0Has = channels[0].history.hasPrevious;
+        const bool lane1Has = numChannels == 1 || channels[1].history.hasPrevious;
+        if (lane0Has && lane1Has)
             return stored;
 
-        return { channels[0].hasPrevious ? stored.lane0() : h2.lane0(), lane1Has ? stored.lane1() : h2.lane1() };
+        return { lane0Has ? stored.lane0() : h2.lane0(), lane1Has ? stored.lane1() : h2.lane1() };
     }
 
     // Antialiased cubicClip (drive h2) / drive, with make-up gain.
     template <int numChannels, typename State>
-    FloatPair drivenLayer (ProfileChannelState* channels, State& state, const SurgeDrive& surge, FloatPair h2) noexcept
+    FloatPair drivenLayer (ProfileChannel<surgeSlot>* channels, State& state, const SurgeDrive& surge, FloatPair h2) noexcept
     {
         const FloatPair previous = surgeHistory<numChannels> (channels, state.previousInput, h2);
         const FloatPair residue = antialiasedClipResidue (surge.drive * h2, surge.drive * previous);
         state.previousInput = h2;
-        channels[0].hasPrevious = true;
+        channels[0].history.hasPrevious = true;
         if constexpr (numChannels == 2)
-            channels[1].hasPrevious = true;
+            channels[1].history.hasPrevious = true;
         return (residue / surge.drive + h2) * surge.makeUp;
-    }
-
-    // liftSoftClip (LiftSoftClip.h) on both channels, with the same arithmetic.
-    FloatPair liftSoftClip (FloatPair y, float lift) noexcept
-    {
-        const FloatPair excess = max (0.0f, abs (y) - 0.85f);
-        return y - copysign (1.0f, y) * (lift * lift) * (excess * excess) / (excess + 0.35f);
     }
 
     // Slot and channel count are compile-time here so the per-voice switches cost nothing. Both
     // channels travel side by side in FloatPairs through the scalar arithmetic in its order, so
     // each lane is what a pass over that channel alone would give, bit for bit.
-    template <int slot, int numChannels>
-    LiftVoiceOutput runProfile (ProfileChannelState* channels, float& bandPhase,
-                                const SpiralBandTable& bandTable, const FilterRates& rates,
+    template <int slot, int numChannels, typename Spiral>
+    LiftVoiceOutput runProfile (ProfileChannel<slot>* channels, Spiral& spiral, const FilterRates& rates,
                                 const float* input, float x) noexcept
     {
         constexpr bool isSpiral = slot == spiralSlot;
@@ -228,7 +219,7 @@ namespace
 
         std::array<BandTableEntry, numBands> bands {};
         if constexpr (isSpiral)
-            bands = advanceSpiralBands (bandPhase, x, bandTable, rates);
+            bands = advanceSpiralBands (spiral.phase, x, spiral.table, rates);
 
         SurgeDrive surge {};
         if constexpr (isSurge)
@@ -237,7 +228,7 @@ namespace
         FilterStatePair<slot, numChannels> state (channels);
 
         // Each damping filter also hears the other channel's line, so read both before writing.
-        const FloatPair fed = readLines<numChannels, &ProfileChannelState::feedbackLine> (channels);
+        const FloatPair fed = readLines<numChannels, &ProfileLines::feedbackLine> (channels);
         const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
 
         const FloatPair dry (input[0], numChannels == 2 ? input[1] : 0.0f);
@@ -266,14 +257,14 @@ namespace
             main = lerp (filtered, send, x);
         }
 
-        const FloatPair y1 = readLines<numChannels, &ProfileChannelState::diffuser1> (channels) - row.diffusion1 * main;
-        writeLines<numChannels, &ProfileChannelState::diffuser1> (channels, row.diffusion1 * y1 + main);
+        const FloatPair y1 = readLines<numChannels, &ProfileLines::diffuser1> (channels) - row.diffusion1 * main;
+        writeLines<numChannels, &ProfileLines::diffuser1> (channels, row.diffusion1 * y1 + main);
 
-        const FloatPair y2 = readLines<numChannels, &ProfileChannelState::diffuser2> (channels) - row.diffusion2 * y1;
-        writeLines<numChannels, &ProfileChannelState::diffuser2> (channels, row.diffusion2 * y2 + y1);
+        const FloatPair y2 = readLines<numChannels, &ProfileLines::diffuser2> (channels) - row.diffusion2 * y1;
+        writeLines<numChannels, &ProfileLines::diffuser2> (channels, row.diffusion2 * y2 + y1);
 
         state.damping += dampingCoefficient * (row.selfFeed * fed + row.crossFeed * other - state.damping);
-        writeLines<numChannels, &ProfileChannelState::feedbackLine> (channels, state.damping * feedback + feedbackInjection * y2);
+        writeLines<numChannels, &ProfileLines::feedbackLine> (channels, state.damping * feedback + feedbackInjection * y2);
 
         const FloatPair wet = (row.tapMix * y2 + row.dampedMix * state.damping) * wetScale;
         FloatPair out = lerp (dry, send, blend) * directScale + wet;
@@ -295,27 +286,50 @@ namespace
         return result;
     }
 } // namespace
-LiftVoiceOutput processProfileVoice (int slot, ProfileChannelState* channels, float& bandPhase,
-                                     const SpiralBandTable& bandTable, const FilterRates& rates,
-                                     const float* input, int numChannels, float lift) noexcept
-{
-    const bool stereo = numChannels == 2;
 
-    switch (slot)
-    {
-        case classicSlot:
-            return stereo ? runProfile<classicSlot, 2> (channels, bandPhase, bandTable, rates, input, lift)
-                          : runProfile<classicSlot, 1> (channels, bandPhase, bandTable, rates, input, lift);
-        case airSlot:
-            return stereo ? runProfile<airSlot, 2> (channels, bandPhase, bandTable, rates, input, lift)
-                          : runProfile<airSlot, 1> (channels, bandPhase, bandTable, rates, input, lift);
-        case spiralSlot:
-            return stereo ? runProfile<spiralSlot, 2> (channels, bandPhase, bandTable, rates, input, lift)
-                          : runProfile<spiralSlot, 1> (channels, bandPhase, bandTable, rates, input, lift);
-        default:
-            return stereo ? runProfile<surgeSlot, 2> (channels, bandPhase, bandTable, rates, input, lift)
-                          : runProfile<surgeSlot, 1> (channels, bandPhase, bandTable, rates, input, lift);
-    }
+template <int slot>
+void ProfileVoice<slot>::prepare (double sampleRate, int numChannels)
+{
+    for (int c = 0; c < numChannels; ++c)
+        channels[c].prepare (sampleRate, profileRows[(size_t) slot], c);
+
+    if constexpr (hasSpiralBands)
+        buildSpiralBandTable (spiral.table, FilterRates::forSampleRate (sampleRate));
 }
+
+template <int slot>
+void ProfileVoice<slot>::clear() noexcept
+{
+    for (auto& channel : channels)
+    {
+        channel.ProfileLines::clear();
+        channel.bands = {};
+        channel.history = {};
+    }
+
+    if constexpr (hasSpiralBands)
+        spiral.phase = 0.0f;
+}
+
+template <int slot>
+LiftVoiceOutput ProfileVoice<slot>::process (const float* input, int numChannels, float lift,
+                                             const FilterRates& rates) noexcept
+{
+    return numChannels == 2 ? runProfile<slot, 2> (channels, spiral, rates, input, lift)
+                            : runProfile<slot, 1> (channels, spiral, rates, input, lift);
+}
+
+template <int slot>
+float ProfileVoice<slot>::spiralPhase() const noexcept
+{
+    if constexpr (hasSpiralBands)
+        return spiral.phase;
+    return 0.0f;
+}
+
+template class ProfileVoice<classicSlot>;
+template class ProfileVoice<airSlot>;
+template class ProfileVoice<spiralSlot>;
+template class ProfileVoice<surgeSlot>;
 
 } // namespace vell

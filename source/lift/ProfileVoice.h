@@ -1,45 +1,86 @@
 #pragma once
 
-#include "../engine/FilterRates.h"
 #include "DelayLine.h"
-#include "LiftVoiceOutput.h"
+#include "LiftVoice.h"
 #include "ProfileRow.h"
 #include "SpiralBandTable.h"
 #include "SweepHighPass.h"
+#include "dsp/FilterRates.h"
+
+#include <type_traits>
 
 namespace vell
 {
 
-// Per-channel state of a profile voice (Classic, Air, Spiral, Surge).
-struct ProfileChannelState
+// The per-channel state every profile voice has.
+struct ProfileLines
 {
     DelayLine diffuser1;
     DelayLine diffuser2;
     DelayLine feedbackLine;
     SweepHighPass sweep;
     float damping = 0.0f;
-    float bandLow[3] = {};      // Spiral's three band-pass low-pass pairs
-    float bandHigh[3] = {};
-    float previousInput = 0.0f; // Surge: the undriven layer input of the last frame
-    bool hasPrevious = false;
 
     void prepare (double sampleRate, const ProfileRow& row, int channel);
     void clear() noexcept;
 };
 
-// The shared profile voice: a high-pass sweep over the direct signal feeding two all-pass
-// diffusers and a damped, cross-fed feedback line per channel. Spiral adds three endlessly
-// rising band-passes, Surge an antialiased, driven cubic layer.
+// Spiral's three band-pass low-pass pairs, per channel.
+struct SpiralBandState
+{
+    float bandLow[3] = {};
+    float bandHigh[3] = {};
+};
+
+// Surge's memory of the undriven layer input, per channel.
+struct SurgeHistory
+{
+    float previousInput = 0.0f;
+    bool hasPrevious = false;
+};
+
+// Spiral's barber-pole phase and its coefficient table, once per voice.
+struct SpiralBands
+{
+    SpiralBandTable table {};
+    float phase = 0.0f;
+};
+
+template <int slot>
+struct ProfileChannel : ProfileLines
+{
+    [[no_unique_address]] std::conditional_t<slot == spiralSlot, SpiralBandState, NoVoiceState> bands;
+    [[no_unique_address]] std::conditional_t<slot == surgeSlot, SurgeHistory, NoVoiceState> history;
+};
+
+// The shared profile voice (Classic, Air, Spiral, Surge by slot): a high-pass sweep over the
+// direct signal feeding two all-pass diffusers and a damped, cross-fed feedback line per
+// channel. Spiral adds three endlessly rising band-passes, Surge an antialiased, driven cubic
+// layer.
 //
-// No latency on the direct path. Allocates nothing (ProfileChannelState::prepare does).
-// Audio thread. channels must hold numChannels prepared states; input is not modified.
-LiftVoiceOutput processProfileVoice (int slot,
-                                     ProfileChannelState* channels,
-                                     float& bandPhase,
-                                     const SpiralBandTable& bandTable,
-                                     const FilterRates& rates,
-                                     const float* input,
-                                     int numChannels,
-                                     float lift) noexcept;
+// No latency on the direct path. prepare allocates (delay lines); clear and process run on the
+// audio thread without allocating.
+template <int slot>
+class ProfileVoice
+{
+public:
+    static constexpr bool hasSpiralBands = slot == spiralSlot;
+
+    void prepare (double sampleRate, int numChannels);
+    void clear() noexcept;
+    LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept;
+
+    const ProfileChannel<slot>& channel (int c) const noexcept { return channels[c]; }
+    float spiralPhase() const noexcept;
+
+private:
+    ProfileChannel<slot> channels[2];
+    [[no_unique_address]] std::conditional_t<hasSpiralBands, SpiralBands, NoVoiceState> spiral;
+};
+
+extern template class ProfileVoice<classicSlot>;
+extern template class ProfileVoice<airSlot>;
+extern template class ProfileVoice<spiralSlot>;
+extern template class ProfileVoice<surgeSlot>;
 
 } // namespace vell

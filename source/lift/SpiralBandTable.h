@@ -1,7 +1,8 @@
 #pragma once
 
-#include "../engine/FilterRates.h"
-#include "../engine/FloatPair.h"
+#include "dsp/FilterRates.h"
+#include "dsp/FloatPair.h"
+#include "dsp/Lerp.h"
 
 #include <array>
 #include <bit>
@@ -26,21 +27,14 @@ using SpiralBandTable = std::array<BandTableEntry, bandTableSteps + 1>;
 
 void buildSpiralBandTable (SpiralBandTable& table, const FilterRates& rates) noexcept;
 
-// Every field of two neighbouring entries blended with the same t, each exactly as std::lerp
-// blends it. Any thread.
+// Every field of two neighbouring entries blended with the same t (Lerp.h). Any thread.
 inline BandTableEntry interpolate (const BandTableEntry& below, const BandTableEntry& above, float t) noexcept
 {
-#if VELL_FLOAT_PAIR_SSE2
     // An entry fills one register and FloatPair works on all four lanes alike, so the three
     // fields (and the zero padding) blend in one branch-free pass.
-    static_assert (sizeof (BandTableEntry) == sizeof (__m128));
-    const FloatPair blended = lerp (FloatPair (std::bit_cast<__m128> (below)), FloatPair (std::bit_cast<__m128> (above)), t);
+    static_assert (sizeof (BandTableEntry) == sizeof (simde__m128));
+    const FloatPair blended = lerp (FloatPair (std::bit_cast<simde__m128> (below)), FloatPair (std::bit_cast<simde__m128> (above)), t);
     return std::bit_cast<BandTableEntry> (blended.lanes());
-#else
-    return { std::lerp (below.lowCoefficient, above.lowCoefficient, t),
-             std::lerp (below.highCoefficient, above.highCoefficient, t),
-             std::lerp (below.weight, above.weight, t) };
-#endif
 }
 
 } // namespace vell

@@ -1,6 +1,6 @@
 #include "ParameterText.h"
 
-#include "engine/FiniteValue.h"
+#include "dsp/FiniteValue.h"
 
 #include <cmath>
 #include <iomanip>

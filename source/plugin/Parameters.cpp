@@ -2,13 +2,18 @@
 
 #include "ParameterIds.h"
 #include "ParameterText.h"
+#include "engine/ControlRanges.h"
+#include "lift/LiftStyle.h"
 
 namespace vell
 {
 
 juce::StringArray liftProfileNames()
 {
-    return { "Classic", "Air", "Spiral", "Surge" };
+    juce::StringArray names;
+    for (int profile = 0; profile < numLiftProfiles; ++profile)
+        names.add (juce::String (std::string (liftStyleNames[(size_t) profile])));
+    return names;
 }
 
 juce::StringArray massVoicingNames()
@@ -31,16 +36,21 @@ namespace
 
         return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, versionHint }, name, range, 0.0f, attributes);
     }
+
+    juce::NormalisableRange<float> rangeWithStep (ControlRange range, float step)
+    {
+        return { range.minimum, range.maximum, step };
+    }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (makeFloat (ids::mass, 1, "Mass", { 0.0f, 1.0f, 0.001f }, percentText, percentFromText));
-    layout.add (makeFloat (ids::lift, 1, "Lift", { 0.0f, 1.0f, 0.001f }, percentText, percentFromText));
-    layout.add (makeFloat (ids::massTone, 2, "Mass Tone", { -1.0f, 1.0f, 0.01f }, toneText, percentFromText));
-    layout.add (makeFloat (ids::massDrive, 2, "Mass Drive", { -18.0f, 18.0f, 0.1f }, driveText, nullptr));
+    layout.add (makeFloat (ids::mass, 1, "Mass", rangeWithStep (massControlRange, 0.001f), percentText, percentFromText));
+    layout.add (makeFloat (ids::lift, 1, "Lift", rangeWithStep (liftControlRange, 0.001f), percentText, percentFromText));
+    layout.add (makeFloat (ids::massTone, 2, "Mass Tone", rangeWithStep (toneControlRange, 0.01f), toneText, percentFromText));
+    layout.add (makeFloat (ids::massDrive, 2, "Mass Drive", rangeWithStep (driveControlRange, 0.1f), driveText, nullptr));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ids::liftProfile, 2 }, "Lift Profile", liftProfileNames(), 0));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::liftAscend, 3 }, "Lift Ascend", false));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ids::massVoicing, 3 }, "Mass Voicing", massVoicingNames(), 0));

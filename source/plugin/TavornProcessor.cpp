@@ -1,10 +1,10 @@
 #include "TavornProcessor.h"
 
-#include "LiftMode.h"
+#include "lift/LiftStyle.h"
 #include "ParameterIds.h"
 #include "Parameters.h"
 #include "editor/TavornEditor.h"
-#include "engine/UsableSampleRate.h"
+#include "dsp/UsableSampleRate.h"
 
 #include <cfloat>
 #include <cmath>

@@ -18,22 +18,22 @@ struct AudioEngineInspector
     int gateRampSamples() const { return engine.gateRampSamples; }
     int modeFadeSamples() const { return engine.modeFadeSamples; }
     const FilterRates& rates() const { return engine.rates; }
-    float detectorCoeff() const { return engine.detectorCoeff; }
-    float presenceCoeff() const { return engine.presenceCoeff; }
-    float tiltCoeff() const { return engine.tiltCoeff; }
-    float attackCoeff() const { return engine.attackCoeff; }
-    float releaseCoeff() const { return engine.releaseCoeff; }
-    float focusCoefficient (int i) const { return engine.focusCoefficients[(size_t) i]; }
+    float detectorCoeff() const { return engine.massStage.coefficients().detector; }
+    float presenceCoeff() const { return engine.massStage.coefficients().presence; }
+    float tiltCoeff() const { return engine.massStage.coefficients().tilt; }
+    float attackCoeff() const { return engine.massStage.coefficients().attack; }
+    float releaseCoeff() const { return engine.massStage.coefficients().release; }
+    float focusCoefficient (int i) const { return engine.massStage.coefficients().focusPrewarp[(size_t) i]; }
 
-    const LinearRamp& massRamp() const { return engine.massRamp; }
-    const LinearRamp& toneRamp() const { return engine.toneRamp; }
-    const LinearRamp& driveRamp() const { return engine.driveRamp; }
-    const LinearRamp& focusRamp() const { return engine.focusRamp; }
+    const LinearRamp& massRamp() const { return engine.massSmoothers.mass; }
+    const LinearRamp& toneRamp() const { return engine.massSmoothers.tone; }
+    const LinearRamp& driveRamp() const { return engine.massSmoothers.drive; }
+    const LinearRamp& focusRamp() const { return engine.massSmoothers.focus; }
     const LinearRamp& liftRamp() const { return engine.liftRamp; }
     const LinearRamp& liftGate() const { return engine.liftGate; }
 
-    const MassChannelState& massChannel (int ch) const { return engine.massChannels[(size_t) ch]; }
-    float envelope() const { return engine.envelope; }
+    const MassChannelState& massChannel (int ch) const { return engine.massStage.channelState (ch); }
+    float envelope() const { return engine.massStage.envelopeLevel(); }
     bool firstBlock() const { return engine.firstBlock; }
     bool massActive() const { return engine.massActive; }
     bool liftActive() const { return engine.liftActive; }
@@ -42,7 +42,7 @@ struct AudioEngineInspector
     // One frame through the Mass stage, as the frame-by-frame path runs it.
     float processMass (float* frame, int c, float m, float t, float d, float f)
     {
-        const float gain = engine.processMass (frame, c, m, t, d, f);
+        const float gain = engine.massStage.processFrame (frame, c, m, t, d, f, engine.massActive);
         engine.massActive = true;
         return gain;
     }

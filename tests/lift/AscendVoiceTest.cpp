@@ -13,7 +13,7 @@ using namespace test;
 
 struct AscendRig
 {
-    AscendState ascend;
+    AscendVoice ascend;
     FilterRates rates;
 
     explicit AscendRig (double sampleRate) : rates (FilterRates::forSampleRate (sampleRate))

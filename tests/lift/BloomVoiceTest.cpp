@@ -13,7 +13,7 @@ using namespace test;
 
 struct BloomRig
 {
-    BloomState bloom;
+    BloomVoice bloom;
     FilterRates rates;
 
     explicit BloomRig (double sampleRate) : rates (FilterRates::forSampleRate (sampleRate))

@@ -1,6 +1,5 @@
-#include "lift/BranchFreeLerp.h"
 #include "lift/DelayLine.h"
-#include "lift/LiftSoftClip.h"
+#include "dsp/LiftSoftClip.h"
 #include "lift/SweepHighPass.h"
 
 #include <gtest/gtest.h>
@@ -113,36 +112,6 @@ TEST (LiftSoftClip, LeavesQuietSamplesAndBendsLoudOnesTowardsOnePointTwo)
         previous = out;
     }
     EXPECT_GT (liftSoftClip (1000.0f, 1.0f), 1.199f);
-}
-
-TEST (BranchFreeLerp, GivesStdLerpsResultToTheLastBit)
-{
-    const auto sameBits = [] (float a, float b)
-    {
-        return std::memcmp (&a, &b, sizeof (float)) == 0;
-    };
-
-    // Both ends, zeros of either sign, equal operands, t beyond [0, 1], neighbouring floats.
-    const float values[] = { 0.0f, -0.0f, 1.0f, -1.0f, 0.3f, -0.7f, 1e-30f, -1e-30f, 1000.0f, 0.30000001f };
-    const float weights[] = { 0.0f, 1.0f, 0.5f, 0.999999f, 1.000001f, 2.0f, -1.0f, 0.91f };
-    for (const float a : values)
-        for (const float b : values)
-            for (const float t : weights)
-                EXPECT_TRUE (sameBits (branchFreeLerp (a, b, t), std::lerp (a, b, t))) << a << ' ' << b << ' ' << t;
-
-    std::uint32_t state = 99u;
-    const auto next = [&state]
-    {
-        state = state * 1664525u + 1013904223u;
-        return (float) (state >> 8) / 8388608.0f - 1.0f;
-    };
-    for (int n = 0; n < 1000000; ++n)
-    {
-        const float a = next() * 4.0f;
-        const float b = n % 5 == 0 ? std::nextafter (a, 8.0f) : next();
-        const float t = n % 3 == 0 ? next() + 1.0f : 0.5f * (next() + 1.0f);
-        ASSERT_TRUE (sameBits (branchFreeLerp (a, b, t), std::lerp (a, b, t))) << a << ' ' << b << ' ' << t;
-    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 namespace vell::test
@@ -58,33 +59,57 @@ private:
     double s2 = 0.0;
 };
 
-// A profile voice with its own states, outside any bank.
+// A profile voice chosen by slot, outside any bank.
 struct ProfileVoiceRig
 {
-    int slot = 0;
+    using AnyProfile = std::variant<ProfileVoice<classicSlot>, ProfileVoice<airSlot>, ProfileVoice<spiralSlot>,
+                                    ProfileVoice<surgeSlot>>;
+
     FilterRates rates;
-    ProfileChannelState channels[2];
-    float bandPhase = 0.0f;
-    SpiralBandTable bandTable {};
+    AnyProfile voice;
 
     ProfileVoiceRig (int profileSlot, double sampleRate, int numChannels)
-        : slot (profileSlot), rates (FilterRates::forSampleRate (sampleRate))
+        : rates (FilterRates::forSampleRate (sampleRate)), voice (makeVoice (profileSlot))
     {
-        for (int c = 0; c < numChannels; ++c)
-            channels[c].prepare (sampleRate, profileRows[(size_t) slot], c);
-        buildSpiralBandTable (bandTable, rates);
+        std::visit ([&] (auto& v) { v.prepare (sampleRate, numChannels); }, voice);
     }
 
     void clear()
     {
-        channels[0].clear();
-        channels[1].clear();
-        bandPhase = 0.0f;
+        std::visit ([] (auto& v) { v.clear(); }, voice);
     }
 
     LiftVoiceOutput process (const float* input, int numChannels, float lift)
     {
-        return processProfileVoice (slot, channels, bandPhase, bandTable, rates, input, numChannels, lift);
+        return std::visit ([&] (auto& v) { return v.process (input, numChannels, lift, rates); }, voice);
+    }
+
+    const ProfileLines& lines (int channel) const
+    {
+        return std::visit ([&] (const auto& v) -> const ProfileLines& { return v.channel (channel); }, voice);
+    }
+
+    // A Surge rig's layer history.
+    const SurgeHistory& surgeHistory (int channel) const
+    {
+        return std::get<ProfileVoice<surgeSlot>> (voice).channel (channel).history;
+    }
+
+    float bandPhase() const
+    {
+        return std::visit ([] (const auto& v) { return v.spiralPhase(); }, voice);
+    }
+
+private:
+    static AnyProfile makeVoice (int slot)
+    {
+        switch (slot)
+        {
+            case classicSlot: return ProfileVoice<classicSlot> {};
+            case airSlot: return ProfileVoice<airSlot> {};
+            case spiralSlot: return ProfileVoice<spiralSlot> {};
+            default: return ProfileVoice<surgeSlot> {};
+        }
     }
 };
 

@@ -37,9 +37,9 @@ TEST (ProfileVoice, LineLengthsMatchTheTableAtCommonRates)
         for (int c = 0; c < 2; ++c)
         {
             SCOPED_TRACE (testing::Message() << voiceName (row.slot) << " at " << row.rate << " channel " << c);
-            EXPECT_EQ (voice.channels[c].diffuser1.length(), row.diffuser1[c]);
-            EXPECT_EQ (voice.channels[c].diffuser2.length(), row.diffuser2[c]);
-            EXPECT_EQ (voice.channels[c].feedbackLine.length(), row.feedback[c]);
+            EXPECT_EQ (voice.lines (c).diffuser1.length(), row.diffuser1[c]);
+            EXPECT_EQ (voice.lines (c).diffuser2.length(), row.diffuser2[c]);
+            EXPECT_EQ (voice.lines (c).feedbackLine.length(), row.feedback[c]);
         }
     }
 }
@@ -97,7 +97,7 @@ TEST (ProfileVoice, DirectPathAtFullLiftIsTheSteepHighPassBeforeTheFirstEcho)
         const double gain = test.directGain + (double) row.wetGain * row.tapMix * row.diffusion1 * row.diffusion2;
 
         TestNoise noise;
-        const int beforeFirstEcho = voice.channels[0].diffuser1.length();
+        const int beforeFirstEcho = voice.lines (0).diffuser1.length();
         for (int n = 0; n < beforeFirstEcho; ++n)
         {
             const float input[2] = { 0.25f * noise.next(), 0.0f };
@@ -157,11 +157,11 @@ TEST (SpiralVoice, PhaseCycleTakesFiveAndAHalfSecondsNearZeroAndOneThirdAtFullLi
         int frame = 0;
         for (; wraps < 2; ++frame)
         {
-            const float before = voice.bandPhase;
+            const float before = voice.bandPhase();
             voice.process (silence, 1, test.lift);
-            ASSERT_GE (voice.bandPhase, 0.0f);
-            ASSERT_LT (voice.bandPhase, 1.0f);
-            if (voice.bandPhase < before)
+            ASSERT_GE (voice.bandPhase(), 0.0f);
+            ASSERT_LT (voice.bandPhase(), 1.0f);
+            if (voice.bandPhase() < before)
             {
                 if (++wraps == 1)
                     firstWrap = frame;
@@ -179,14 +179,14 @@ TEST (SpiralVoice, PhaseRestartsFromZeroAfterAClearAndStandsStillInOtherVoices)
     const float silence[2] = {};
     for (int n = 0; n < 1000; ++n)
         spiral.process (silence, 1, 0.8f);
-    EXPECT_GT (spiral.bandPhase, 0.0f);
+    EXPECT_GT (spiral.bandPhase(), 0.0f);
     spiral.clear();
-    EXPECT_EQ (spiral.bandPhase, 0.0f);
+    EXPECT_EQ (spiral.bandPhase(), 0.0f);
 
     ProfileVoiceRig classic (classicSlot, studioRate, 1);
     for (int n = 0; n < 1000; ++n)
         classic.process (silence, 1, 0.8f);
-    EXPECT_EQ (classic.bandPhase, 0.0f);
+    EXPECT_EQ (classic.bandPhase(), 0.0f);
 }
 
 TEST (SurgeVoice, FirstFrameAfterAClearUsesTheCurrentValueAsItsHistory)
@@ -198,13 +198,13 @@ TEST (SurgeVoice, FirstFrameAfterAClearUsesTheCurrentValueAsItsHistory)
     const float input[2] = { 0.3f, 0.0f };
 
     const auto out = voice.process (input, 1, x);
-    EXPECT_TRUE (voice.channels[0].hasPrevious);
+    EXPECT_TRUE (voice.surgeHistory (0).hasPrevious);
 
     const auto rates = voice.rates;
     const float c = onePoleCoefficient (2600.0f, rates);
     const float h1 = input[0] - c * input[0];
     const float h2 = h1 - c * h1;
-    EXPECT_EQ (voice.channels[0].previousInput, h2);
+    EXPECT_EQ (voice.surgeHistory (0).previousInput, h2);
 
     const double drive = 8.5;
     const double clipped = drive * h2 > 1.0 ? 2.0 / 3.0 : drive * h2 - std::pow (drive * h2, 3.0) / 3.0;
@@ -219,8 +219,8 @@ TEST (SurgeVoice, FirstFrameAfterAClearUsesTheCurrentValueAsItsHistory)
     EXPECT_NEAR (out.sample[0], expected, 1e-6);
 
     voice.clear();
-    EXPECT_FALSE (voice.channels[0].hasPrevious);
-    EXPECT_EQ (voice.channels[0].previousInput, 0.0f);
+    EXPECT_FALSE (voice.surgeHistory (0).hasPrevious);
+    EXPECT_EQ (voice.surgeHistory (0).previousInput, 0.0f);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/LiftMode.h"
+#include "lift/LiftStyle.h"
 #include "plugin/ParameterText.h"
 #include "plugin/Parameters.h"
 #include "plugin/TavornProcessor.h"

@@ -1,6 +1,6 @@
 #include "TestAudioFiles.h"
 
-#include "plugin/LiftMode.h"
+#include "lift/LiftStyle.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/TavornProcessor.h"
 #include "render/FileRenderer.h"

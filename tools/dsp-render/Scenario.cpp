@@ -2,7 +2,7 @@
 
 #include "SynthesisedInput.h"
 #include "engine/AudioEngine.h"
-#include "plugin/LiftMode.h"
+#include "lift/LiftStyle.h"
 #include "render/AutomationCurve.h"
 
 #include <algorithm>
@@ -15,8 +15,7 @@ namespace vell::dsprender
 namespace
 {
 // For scenario names only, in Lift mode order; the renderer's --style words.
-constexpr std::array<const char*, 6> voiceNames { "classic", "air", "spiral", "surge", "ascend", "bloom" };
-static_assert (voiceNames.size() == bloomMode + 1);
+constexpr auto& voiceNames = liftStyleWords;
 constexpr std::array<int, 6> everyVoice { classicMode, airMode, spiralMode, surgeMode, ascendMode, bloomMode };
 
 // Uneven on purpose, down to single frames, so block boundaries fall everywhere.
@@ -65,7 +64,7 @@ void addVoiceScenarios (std::vector<Scenario>& scenarios)
         for (const float lift : { 0.35f, 1.0f })
             for (const float mass : { 0.0f, 0.7f })
             {
-                std::string name = std::string ("voice-") + voiceNames[(size_t) mode] + "-lift" + number (lift);
+                std::string name = "voice-" + std::string (voiceNames[(size_t) mode]) + "-lift" + number (lift);
                 if (mass > 0.0f)
                     name += "-mass" + number (mass);
                 scenarios.push_back ({ name, 48000.0, 2, 2.0, [=] (double) {
@@ -75,7 +74,7 @@ void addVoiceScenarios (std::vector<Scenario>& scenarios)
 
     // The other rate and layout, each voice once.
     for (const int mode : everyVoice)
-        scenarios.push_back ({ std::string ("voice-") + voiceNames[(size_t) mode] + "-lift0.7-mass0.5-44k-mono", 44100.0, 1, 1.5,
+        scenarios.push_back ({ "voice-" + std::string (voiceNames[(size_t) mode]) + "-lift0.7-mass0.5-44k-mono", 44100.0, 1, 1.5,
                                [=] (double) { return Controls { 0.5f, 0.7f, 0.3f, -3.0f, mode, true }; } });
 }
 

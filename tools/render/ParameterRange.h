@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ControlRanges.h"
+
 #include <string>
 
 namespace vell::render
@@ -18,9 +20,9 @@ struct ParameterRange
     std::string describe() const;
 };
 
-inline constexpr ParameterRange massRange { 0.0f, 1.0f };
-inline constexpr ParameterRange liftRange { 0.0f, 1.0f };
-inline constexpr ParameterRange toneRange { -1.0f, 1.0f };
-inline constexpr ParameterRange driveRange { -18.0f, 18.0f };
+inline constexpr ParameterRange massRange { massControlRange.minimum, massControlRange.maximum };
+inline constexpr ParameterRange liftRange { liftControlRange.minimum, liftControlRange.maximum };
+inline constexpr ParameterRange toneRange { toneControlRange.minimum, toneControlRange.maximum };
+inline constexpr ParameterRange driveRange { driveControlRange.minimum, driveControlRange.maximum };
 
 } // namespace vell::render

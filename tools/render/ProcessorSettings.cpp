@@ -16,28 +16,13 @@ namespace
     // As the editor's Lift style selector writes the three style parameters.
     void applyStyle (TavornProcessor& processor, LiftStyle style)
     {
-        switch (style)
+        writeStyleSettings (style, [&processor] (StyleParameter parameter, int value)
         {
-            case LiftStyle::ascend:
-                setParameter (processor, ids::liftAscend, 1.0f);
-                setParameter (processor, ids::liftBloom, 0.0f);
-                return;
-
-            case LiftStyle::bloom:
-                setParameter (processor, ids::liftBloom, 1.0f);
-                setParameter (processor, ids::liftProfile, 0.0f);
-                setParameter (processor, ids::liftAscend, 0.0f);
-                return;
-
-            case LiftStyle::classic:
-            case LiftStyle::air:
-            case LiftStyle::spiral:
-            case LiftStyle::surge:
-                setParameter (processor, ids::liftProfile, (float) style);
-                setParameter (processor, ids::liftBloom, 0.0f);
-                setParameter (processor, ids::liftAscend, 0.0f);
-                return;
-        }
+            const char* id = parameter == StyleParameter::profile  ? ids::liftProfile
+                             : parameter == StyleParameter::ascend ? ids::liftAscend
+                                                                   : ids::liftBloom;
+            setParameter (processor, id, (float) value);
+        });
     }
 } // namespace
 

@@ -59,7 +59,7 @@ namespace
         return std::nullopt;
     }
 
-    constexpr std::array<std::string_view, 6> styleWords { "classic", "air", "spiral", "surge", "ascend", "bloom" };
+    constexpr auto styleWords = liftStyleWords;
     constexpr std::array<std::string_view, 2> voicingWords { "tilt", "focus" };
     constexpr std::array<std::string_view, 2> formatWords { "float", "pcm24" };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutomationCurve.h"
+#include "lift/LiftStyle.h"
 
 #include <optional>
 #include <string>
@@ -11,15 +12,7 @@ namespace vell::render
 {
 
 // The editor's one Lift style selector: a profile, or the Ascend or Bloom voice.
-enum class LiftStyle
-{
-    classic,
-    air,
-    spiral,
-    surge,
-    ascend,
-    bloom
-};
+using vell::LiftStyle;
 
 enum class Voicing
 {

@@ -1,5 +1,7 @@
 #include "ModuleRender.h"
 
+#include "lift/LiftStyle.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -9,9 +11,9 @@ using namespace Steinberg;
 
 namespace
 {
-    // Normalised values: Mass and Lift span 0..1 already, the four profiles sit at 0, 1/3, 2/3
-    // and 1, the switches at 0 and 1.
-    constexpr double profileStep = 1.0 / 3.0;
+    // Normalised values: Mass and Lift span 0..1 already, the profiles sit evenly from 0 to 1,
+    // the switches at 0 and 1.
+    constexpr double profileStep = 1.0 / (numLiftProfiles - 1);
 
     void set (ParameterChanges& changes, PluginInstance& instance, const std::string& title, double normalised)
     {
@@ -24,30 +26,17 @@ namespace
     // As the editor's Lift style selector writes the three style parameters.
     void setStyle (ParameterChanges& changes, PluginInstance& instance, const std::string& style)
     {
-        const std::string profiles[] = { "classic", "air", "spiral", "surge" };
-        const auto profile = std::find (std::begin (profiles), std::end (profiles), style);
-
-        if (style == "ascend")
-        {
-            set (changes, instance, "Lift Ascend", 1.0);
-            set (changes, instance, "Lift Bloom", 0.0);
-        }
-        else if (style == "bloom")
-        {
-            set (changes, instance, "Lift Bloom", 1.0);
-            set (changes, instance, "Lift Profile", 0.0);
-            set (changes, instance, "Lift Ascend", 0.0);
-        }
-        else if (profile != std::end (profiles))
-        {
-            set (changes, instance, "Lift Profile", (double) (profile - std::begin (profiles)) * profileStep);
-            set (changes, instance, "Lift Bloom", 0.0);
-            set (changes, instance, "Lift Ascend", 0.0);
-        }
-        else
-        {
+        const auto word = std::find (liftStyleWords.begin(), liftStyleWords.end(), style);
+        if (word == liftStyleWords.end())
             throw std::runtime_error ("unknown Lift style \"" + style + "\"");
-        }
+
+        writeStyleSettings ((LiftStyle) (word - liftStyleWords.begin()), [&] (StyleParameter parameter, int value)
+        {
+            if (parameter == StyleParameter::profile)
+                set (changes, instance, "Lift Profile", value * profileStep);
+            else
+                set (changes, instance, parameter == StyleParameter::ascend ? "Lift Ascend" : "Lift Bloom", (double) value);
+        });
     }
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "engine/CubicClip.h"
+#include "dsp/CubicClip.h"
 
 #include <gtest/gtest.h>
 
