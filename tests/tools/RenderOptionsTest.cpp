@@ -29,7 +29,7 @@ TEST (RenderOptions, PlainCommandLineLeavesEverySettingToTheProcessor)
     EXPECT_FALSE (options.mass || options.lift || options.tone || options.drive);
     EXPECT_FALSE (options.style || options.voicing || options.massRamp || options.liftRamp);
     EXPECT_EQ (options.blockSize, 512);
-    EXPECT_EQ (options.format, SampleFormat::float32);
+    EXPECT_EQ (options.sampleFormat(), SampleFormat::float32);
     EXPECT_TRUE (options.statePath.empty());
     EXPECT_TRUE (options.saveStatePath.empty());
 }
@@ -126,7 +126,7 @@ TEST (RenderOptions, EachBadCommandLineNamesItsProblem)
         { { "a", "b", "--mass", "0,5" }, "--mass '0,5' is not a number" },
         { { "a", "b", "--style", "loud" }, "--style 'loud' is not one of classic, air, spiral, surge, ascend, bloom" },
         { { "a", "b", "--voicing", "Focus" }, "--voicing 'Focus' is not one of tilt, focus" },
-        { { "a", "b", "--format", "pcm16" }, "--format 'pcm16' is not one of float, pcm24" },
+        { { "a", "b", "--format", "pcm8" }, "--format 'pcm8' is not one of float, pcm24, pcm16" },
         { { "a", "b", "--block", "0" }, "--block 0 is outside 1..65536" },
         { { "a", "b", "--block", "65537" }, "--block 65537 is outside 1..65536" },
         { { "a", "b", "--block", "12.5" }, "--block '12.5' is not a whole number" },

@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "BatchRender.h"
 #include "FileRenderer.h"
 #include "ProgressBar.h"
 
@@ -17,7 +18,7 @@ namespace
 } // namespace
 
 int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                      bool showProgress)
+                      bool showProgress, const std::string& program)
 {
     const auto parsed = parseCommandLine (arguments);
     if (const auto* problem = std::get_if<std::string> (&parsed))
@@ -28,6 +29,13 @@ int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& o
     {
         out << usageText();
         return 0;
+    }
+
+    if (options.isBatch())
+    {
+        if (program.empty())
+            return fail (err, "--out-dir needs the program's own path to start each render");
+        return renderBatch (options, program, out, err, showProgress);
     }
 
     ProgressBar bar (err);
