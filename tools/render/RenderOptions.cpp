@@ -103,12 +103,14 @@ namespace
         return std::nullopt;
     }
 
+    // A picture file ends in .png; a name without an extension (/dev/null) is taken as it is.
     Error readReportPath (RenderOptions& options, const std::string& option, std::string_view text)
     {
-        const auto dot = text.rfind ('.');
-        std::string extension (dot == std::string_view::npos ? "" : text.substr (dot));
+        const auto name = text.substr (text.rfind ('/') == std::string_view::npos ? 0 : text.rfind ('/') + 1);
+        const auto dot = name.rfind ('.');
+        std::string extension (dot == std::string_view::npos || dot == 0 ? "" : name.substr (dot));
         std::transform (extension.begin(), extension.end(), extension.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
-        if (extension != ".png")
+        if (! extension.empty() && extension != ".png")
             return option + " " + quoted (text) + " is not a .png file";
 
         options.reportPath = text;
