@@ -5,11 +5,15 @@
 #include "ProgressBar.h"
 #include "SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <fcntl.h>
+#include <cstdlib>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +26,11 @@ namespace vell::render
 {
 namespace
 {
+    // Each file's render tells the batch how far it got: one byte, the percentage, written to
+    // this descriptor whenever it changes. The variable names the descriptor.
+    constexpr const char* progressVariable = "TAVORN_RENDER_PROGRESS_FD";
+    constexpr int childProgressDescriptor = 3;
+
     std::string fileNameOf (const std::string& path)
     {
         const auto slash = path.rfind ('/');
@@ -51,28 +60,32 @@ namespace
         return std::nullopt;
     }
 
-    std::string readAll (int descriptor)
-    {
-        std::string text;
-        char buffer[4096];
-        for (;;)
-        {
-            const auto got = ::read (descriptor, buffer, sizeof (buffer));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return text;
-            text.append (buffer, (size_t) got);
-        }
-    }
-
     struct Running
     {
         size_t index;
-        int output; // the child's stdout and stderr, in one pipe
-        int cleanupSlot;
+        int output = -1;   // the child's stdout and stderr, in one pipe
+        int progress = -1; // its percentages
+        int cleanupSlot = -1;
         std::string text;
+        int percent = 0;
     };
+
+    // Reads what is there; false at the end of the pipe.
+    bool readSome (int& descriptor, const std::function<void (const char*, size_t)>& take)
+    {
+        char buffer[4096];
+        const auto got = ::read (descriptor, buffer, sizeof (buffer));
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            return true;
+        if (got <= 0)
+        {
+            ::close (descriptor);
+            descriptor = -1;
+            return false;
+        }
+        take (buffer, (size_t) got);
+        return true;
+    }
 
     class SignalsHeld
     {
@@ -91,22 +104,31 @@ namespace
         sigset_t previous;
     };
 
-    std::variant<pid_t, std::string> start (const std::string& program, const std::vector<std::string>& arguments, int outputPipe[2])
+    std::variant<pid_t, std::string> start (const std::string& program, const std::vector<std::string>& arguments,
+                                            int outputPipe[2], int progressPipe[2])
     {
         std::vector<char*> argv;
         for (const auto& argument : arguments)
             argv.push_back (const_cast<char*> (argument.c_str()));
         argv.push_back (nullptr);
 
+        const auto prefix = std::string (progressVariable) + "=";
+        auto progressSetting = prefix + std::to_string (childProgressDescriptor);
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (std::string_view (*variable).rfind (prefix, 0) != 0)
+                environment.push_back (*variable);
+        environment.push_back (progressSetting.data());
+        environment.push_back (nullptr);
+
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addclose (&actions, outputPipe[0]);
         posix_spawn_file_actions_adddup2 (&actions, outputPipe[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2 (&actions, outputPipe[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose (&actions, outputPipe[1]);
+        posix_spawn_file_actions_adddup2 (&actions, progressPipe[1], childProgressDescriptor);
 
         pid_t child = 0;
-        const int failed = ::posix_spawn (&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+        const int failed = ::posix_spawn (&child, program.c_str(), &actions, nullptr, argv.data(), environment.data());
         posix_spawn_file_actions_destroy (&actions);
         if (failed != 0)
             return "cannot start " + quotedPath (program) + ": " + systemReason (failed);
@@ -150,8 +172,16 @@ int renderBatch (const RenderOptions& options, const std::string& program, std::
     {
         bar.interrupt();
         (isProblem ? err : out) << text << std::flush;
-        if (showProgress)
-            bar.show ((double) finished / (double) total);
+    };
+
+    const auto showProgressNow = [&]
+    {
+        if (! showProgress)
+            return;
+        double done = (double) finished;
+        for (const auto& [child, job] : running)
+            done += job.percent / 100.0;
+        bar.show (done / (double) total);
     };
 
     while (finished < total)
@@ -162,30 +192,35 @@ int renderBatch (const RenderOptions& options, const std::string& program, std::
             std::vector<std::string> arguments { program, input, batchOutputPath (options.outputDirectory, input, options.container) };
             arguments.insert (arguments.end(), options.perFileArguments.begin(), options.perFileArguments.end());
 
-            int outputPipe[2];
+            // Both ends close on exec; the child gets its ends again through dup2, which clears that.
+            int outputPipe[2], progressPipe[2];
             if (::pipe2 (outputPipe, O_CLOEXEC) != 0)
+                return fail ("cannot start the next render: " + systemReason (errno));
+            if (::pipe2 (progressPipe, O_CLOEXEC) != 0)
                 return fail ("cannot start the next render: " + systemReason (errno));
 
             std::variant<pid_t, std::string> started;
             int cleanupSlot = -1;
             {
                 const SignalsHeld held; // a stop now reaches the child too
-                started = start (program, arguments, outputPipe);
+                started = start (program, arguments, outputPipe, progressPipe);
                 if (auto* child = std::get_if<pid_t> (&started))
                     cleanupSlot = interruptCleanup::rememberChild (*child);
             }
             ::close (outputPipe[1]);
+            ::close (progressPipe[1]);
 
             if (auto* problem = std::get_if<std::string> (&started))
             {
                 ::close (outputPipe[0]);
+                ::close (progressPipe[0]);
                 ++finished;
                 ++failures;
                 report ("tavorn-render: " + *problem + "\n", true);
             }
             else
             {
-                running[std::get<pid_t> (started)] = { next, outputPipe[0], cleanupSlot, {} };
+                running[std::get<pid_t> (started)] = { next, outputPipe[0], progressPipe[0], cleanupSlot, {}, 0 };
             }
             ++next;
         }
@@ -193,36 +228,54 @@ int renderBatch (const RenderOptions& options, const std::string& program, std::
         if (running.empty())
             continue;
 
-        // A child's summary is a few hundred bytes, far less than a pipe holds: it never waits
-        // for this loop to read it.
-        int status = 0;
-        const pid_t ended = ::waitpid (-1, &status, 0);
-        if (ended < 0)
-        {
-            if (errno == EINTR)
-                continue;
+        // Whatever the children say, as they say it; a child has ended once both its pipes have.
+        std::vector<pollfd> watched;
+        for (const auto& [child, job] : running)
+            for (const int descriptor : { job.output, job.progress })
+                if (descriptor >= 0)
+                    watched.push_back ({ descriptor, POLLIN, 0 });
+        if (::poll (watched.data(), (nfds_t) watched.size(), -1) < 0 && errno != EINTR)
             return fail ("lost track of the renders: " + systemReason (errno));
+
+        for (const auto& ready : watched)
+        {
+            if (ready.revents == 0)
+                continue;
+            for (auto& [child, job] : running)
+            {
+                if (job.output == ready.fd)
+                    readSome (job.output, [&job = job] (const char* data, size_t size) { job.text.append (data, size); });
+                else if (job.progress == ready.fd)
+                    readSome (job.progress, [&job = job] (const char* data, size_t size) { job.percent = (unsigned char) data[size - 1]; });
+            }
         }
+        showProgressNow();
 
-        const auto found = running.find (ended);
-        if (found == running.end())
-            continue;
+        for (auto entry = running.begin(); entry != running.end();)
+        {
+            auto& [child, job] = *entry;
+            if (job.output >= 0 || job.progress >= 0)
+            {
+                ++entry;
+                continue;
+            }
 
-        auto done = std::move (found->second);
-        running.erase (found);
-        interruptCleanup::forgetChild (done.cleanupSlot);
-        const auto text = readAll (done.output);
-        ::close (done.output);
-        ++finished;
+            int status = 0;
+            while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+            interruptCleanup::forgetChild (job.cleanupSlot);
+            ++finished;
 
-        const bool succeeded = WIFEXITED (status) && WEXITSTATUS (status) == 0;
-        if (! succeeded)
-            ++failures;
-        if (! succeeded && WIFSIGNALED (status))
-            report (text + "tavorn-render: the render of " + quotedPath (options.batchInputs[done.index]) + " was stopped by signal "
-                        + std::to_string (WTERMSIG (status)) + "\n", true);
-        else
-            report (text + (succeeded ? "\n" : ""), ! succeeded);
+            const bool succeeded = WIFEXITED (status) && WEXITSTATUS (status) == 0;
+            if (! succeeded)
+                ++failures;
+            if (! succeeded && WIFSIGNALED (status))
+                report (job.text + "tavorn-render: the render of " + quotedPath (options.batchInputs[job.index])
+                            + " was stopped by signal " + std::to_string (WTERMSIG (status)) + "\n", true);
+            else
+                report (job.text + (succeeded ? "\n" : ""), ! succeeded);
+            entry = running.erase (entry);
+        }
+        showProgressNow();
     }
 
     bar.finish();
@@ -231,6 +284,28 @@ int renderBatch (const RenderOptions& options, const std::string& program, std::
 
     out << total << (total == 1 ? " file" : " files") << " rendered into " << options.outputDirectory << "\n";
     return 0;
+}
+
+} // namespace vell::render
+
+namespace vell::render
+{
+
+ProgressCallback progressForBatch()
+{
+    const char* setting = std::getenv (progressVariable);
+    if (setting == nullptr || std::string_view (setting) != std::to_string (childProgressDescriptor))
+        return {};
+
+    return [shown = -1] (double done) mutable
+    {
+        const auto percent = (unsigned char) std::clamp ((int) (done * 100.0), 0, 100);
+        if (percent != shown)
+        {
+            shown = percent;
+            [[maybe_unused]] const auto written = ::write (childProgressDescriptor, &percent, 1);
+        }
+    };
 }
 
 } // namespace vell::render

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileRenderer.h"
 #include "RenderOptions.h"
 
 #include <ostream>
@@ -15,6 +16,10 @@ namespace vell::render
 // bar on `err` when showProgress. Returns 0 when every file was rendered, else 1.
 int renderBatch (const RenderOptions& options, const std::string& program, std::ostream& out, std::ostream& err,
                  bool showProgress);
+
+// When this run is one file of a batch, a callback that tells the batch how far it got (for
+// the batch's one progress bar); empty otherwise.
+ProgressCallback progressForBatch();
 
 // The file a batch writes for this input: the folder, the input's name without its extension,
 // the extension of the container.

@@ -39,7 +39,7 @@ int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& o
     }
 
     ProgressBar bar (err);
-    ProgressCallback onProgress;
+    ProgressCallback onProgress = progressForBatch();
     if (showProgress)
         onProgress = [&bar] (double done) { bar.show (done); };
 
