@@ -119,6 +119,7 @@ TEST_F (RenderTool, NothingTheUserHasIsWrittenOverOrLeftHalfDone)
     scratch.file ("out.wav").replaceWithText ("an earlier render");
     scratch.file ("read-only.wav").replaceWithText ("keep me");
     ::chmod (path ("read-only.wav").c_str(), 0444);
+    scratch.file ("settings.wav").replaceWithText ("a saved state, oddly named");
     scratch.file ("sub").createDirectory();
     ::link (in.c_str(), path ("hard-link.wav").c_str());
     ::symlink ("in.wav", path ("link-to-in.wav").c_str());
@@ -145,6 +146,8 @@ TEST_F (RenderTool, NothingTheUserHasIsWrittenOverOrLeftHalfDone)
         { { in, "/dev/full" }, "cannot write OUT '/dev/full': no space left on device" },
         { { in, path ("out.mp3") }, "OUT '" + path ("out.mp3") + "' is not a file the renderer writes; name it .wav, .aif, .aiff or .flac" },
         { { in, path ("out.wav"), "--save-state", "/dev/full" }, "cannot write state '/dev/full': no space left on device" },
+        { { in, path ("settings.wav"), "--state", path ("settings.wav") },
+          "cannot write OUT '" + path ("settings.wav") + "': it is the state file read with --state" },
     };
 
     const auto inBefore = bytesOf (scratch.file ("in.wav"));

@@ -37,12 +37,13 @@ namespace
         {
             std::string description;
             std::optional<ResolvedPath> resolved;
+            bool isLoadedState;
         };
         std::vector<Source> sources;
         std::string ignored;
-        sources.push_back ({ "the input file " + quotedPath (inputPath), resolvePath (inputPath, ignored) });
+        sources.push_back ({ "the input file " + quotedPath (inputPath), resolvePath (inputPath, ignored), false });
         if (! statePath.empty())
-            sources.push_back ({ "the state file read with --state", resolvePath (statePath, ignored) });
+            sources.push_back ({ "the state file read with --state", resolvePath (statePath, ignored), true });
 
         for (size_t i = 0; i < destinations.size(); ++i)
         {
@@ -53,7 +54,7 @@ namespace
             for (const auto& source : sources)
             {
                 // Saving the state over the state that was loaded is asked for, not an accident.
-                if (destination.role == "state" && source.description.find ("--state") != std::string::npos)
+                if (destination.role == "state" && source.isLoadedState)
                     continue;
                 if (source.resolved && destination.resolved.isSameFileAs (*source.resolved))
                     return refuse (source.description);
