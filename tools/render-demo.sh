@@ -4,7 +4,8 @@
 # usage: tools/render-demo.sh BUILD_DIR OUT_DIR
 #
 # BUILD_DIR is a configured and built tree holding tools/tavorn-render and
-# tools/make-demo-material; OUT_DIR receives demo-dry.wav and one file per setting.
+# tools/make-demo-material; OUT_DIR receives demo-dry.wav and, per setting, the render and a
+# picture of what it did (demo-NAME.wav, demo-NAME.png).
 set -eu
 
 if [ $# -ne 2 ]; then
@@ -36,7 +37,7 @@ render_demo() {
     name=$1
     shift
     echo "== $name: $*"
-    "$render" "$dry" "$out_dir/demo-$name.wav" "$@"
+    "$render" "$dry" "$out_dir/demo-$name.wav" --report "$out_dir/demo-$name.png" "$@"
     echo
 }
 

@@ -4,8 +4,20 @@
 
 #include <juce_events/juce_events.h>
 
+#include <climits>
 #include <iostream>
 #include <unistd.h>
+
+namespace
+{
+// A batch starts this same program once per file.
+std::string ownPath()
+{
+    char path[PATH_MAX];
+    const auto length = ::readlink ("/proc/self/exe", path, sizeof (path) - 1);
+    return length > 0 ? std::string (path, (size_t) length) : std::string();
+}
+} // namespace
 
 int main (int argc, char* argv[])
 {
@@ -13,5 +25,5 @@ int main (int argc, char* argv[])
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
 
     const std::vector<std::string> arguments (argv + 1, argv + argc);
-    return vell::render::runRenderCommand (arguments, std::cout, std::cerr, isatty (STDERR_FILENO) != 0);
+    return vell::render::runRenderCommand (arguments, std::cout, std::cerr, isatty (STDERR_FILENO) != 0, ownPath());
 }

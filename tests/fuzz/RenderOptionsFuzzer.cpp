@@ -1,7 +1,8 @@
 // Fuzz target: the renderer's command line and automation ramps. The input is a command line,
 // one argument per line. Whatever it says, the parser either names a mistake or returns options
 // that hold only what the renderer can use: amounts within their ranges, a block size it
-// supports, ramps whose times rise and whose values stay within range at every moment.
+// supports, ramps whose times rise and whose values stay within range at every moment, a file
+// type OUT's name asks for that holds the sample format, a batch that writes no single file.
 #include "FuzzCheck.h"
 
 #include "render/RenderOptions.h"
@@ -66,7 +67,18 @@ void checkOptions (const RenderOptions& options)
     if (options.showUsage)
         return;
 
-    require (! options.inputPath.empty() && ! options.outputPath.empty(), "both files are named");
+    if (options.isBatch())
+    {
+        require (! options.batchInputs.empty(), "a batch has inputs");
+        require (options.saveStatePath.empty() && options.reportPath.empty(), "a batch writes no single state or picture");
+        require (options.jobs >= 0 && options.jobs <= largestJobCount, "the job count is supported");
+    }
+    else
+    {
+        require (! options.inputPath.empty() && ! options.outputPath.empty(), "both files are named");
+        require (containerForPath (options.outputPath) == options.container, "OUT's extension picks the file type");
+    }
+    require (containerHolds (options.container, options.sampleFormat()), "the file type holds the sample format");
     require (options.blockSize >= smallestBlockSize && options.blockSize <= largestBlockSize, "the block size is supported");
     checkAmount (options.mass, massRange);
     checkAmount (options.lift, liftRange);

@@ -194,14 +194,16 @@ TEST_P (StaticRender, MatchesTheProcessorDrivenDirectlyWhateverTheBlockSize)
 INSTANTIATE_TEST_SUITE_P (MonoAndStereo, StaticRender,
                           ::testing::Values (StaticCase { 1, 44100.0 }, StaticCase { 2, 48000.0 }));
 
-TEST_F (FileRendering, RampChangesTheParameterAtTheFirstBlockStartAfterItsStep)
+TEST_F (FileRendering, RampChangesTheParameterAtTheFirstControlPointAfterItsStep)
 {
     // Mass jumps from 0 to 1 between 0.1 s and 0.1001 s (frames 4800 and 4804.8 at 48 kHz).
-    // Ramps are read at block starts, so the dry signal passes untouched up to the first block
-    // that starts after the step: frame 5120 for blocks of 512, frame 4864 for blocks of 64.
+    // Ramps are read every 32 frames from the file's start, whatever the block size, so the dry
+    // signal passes untouched up to frame 4832, the first control point after the step, for
+    // blocks that line up with the control points (512, 64) and for those that do not (7).
     const auto input = testing::writeAndReadBack (scratch.file ("in.wav"), testing::makeTestSignal (2, 48000.0, 9600), 24);
+    constexpr int firstWetFrame = 4832;
 
-    for (const auto& [blockSize, firstWetFrame] : { std::pair { 512, 5120 }, std::pair { 64, 4864 } })
+    for (const int blockSize : { 512, 64, 7 })
     {
         auto settings = options ("in.wav", "out.wav");
         settings.style = LiftStyle::classic;
@@ -312,9 +314,18 @@ TEST_F (FileRendering, SummaryOfADryRunIsWorkedOutByHand)
     settings.style = LiftStyle::classic;
     const auto report = render (settings);
 
+    //
+    // Loudness (EBU R128, one channel): the sine alone is -0.691 + 10 log10 (0.125) + 0.69 dB of
+    // K-weighting at 1 kHz = -9.03 LUFS. The input is shorter than one 400 ms gating block, so it
+    // has none: -inf. The output's blocks start every 100 ms; those at 0, 0.1 and 0.2 s hold
+    // 250, 150 and 50 ms of the sine, the rest only silence (below the -70 LUFS gate). Their
+    // mean is 0.375 of the sine's power: -9.03 - 4.26 = -13.3 LUFS; all three pass the relative
+    // gate, so that is the figure. The true peak of a sine sampled on its crests is its peak.
     EXPECT_EQ (summarise (report), "mono, 48000 Hz, 0.250 s in, 2.850 s out\n"
                                    "input:          peak -6.02 dBFS, RMS -9.03 dBFS\n"
                                    "output:         peak -6.02 dBFS, RMS -19.60 dBFS\n"
+                                   "loudness in:    -inf LUFS integrated, range 0.0 LU, true peak -6.0 dBTP\n"
+                                   "loudness out:   -13.3 LUFS integrated, range 0.0 LU, true peak -6.0 dBTP\n"
                                    "gain reduction: deepest 0.00 dB\n"
                                    "lift high-pass: off\n");
 

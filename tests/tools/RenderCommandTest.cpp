@@ -79,7 +79,7 @@ TEST_F (RenderCommand, EachBadInputGivesOneLineAndLeavesTheOutputAlone)
     };
     const Case cases[] {
         { { path ("missing.wav"), path ("out.wav") }, "cannot read '" + path ("missing.wav") + "': no such file" },
-        { { path ("text.wav"), path ("out.wav") }, "cannot read '" + path ("text.wav") + "': not a WAV, AIFF or FLAC file" },
+        { { path ("text.wav"), path ("out.wav") }, "cannot read '" + path ("text.wav") + "': not a WAV, AIFF, FLAC or Ogg Vorbis file" },
         { { path ("three.wav"), path ("out.wav") }, "'" + path ("three.wav") + "' has 3 channels; only mono and stereo can be rendered" },
         { { path ("in.wav"), path ("out.wav"), "--mass", "1.5" }, "--mass 1.5 is outside 0..1" },
         { { path ("in.wav"), path ("out.wav"), "--lift-ramp", "0:0,8:2" }, "--lift-ramp value 2 is outside 0..1" },

@@ -29,7 +29,7 @@ TEST (RenderOptions, PlainCommandLineLeavesEverySettingToTheProcessor)
     EXPECT_FALSE (options.mass || options.lift || options.tone || options.drive);
     EXPECT_FALSE (options.style || options.voicing || options.massRamp || options.liftRamp);
     EXPECT_EQ (options.blockSize, 512);
-    EXPECT_EQ (options.format, SampleFormat::float32);
+    EXPECT_EQ (options.sampleFormat(), SampleFormat::float32);
     EXPECT_TRUE (options.statePath.empty());
     EXPECT_TRUE (options.saveStatePath.empty());
 }
@@ -75,6 +75,57 @@ TEST (RenderOptions, EachStyleWordSelectsItsStyle)
                                                       { "ascend", LiftStyle::ascend },   { "bloom", LiftStyle::bloom } };
     for (const auto& [word, style] : cases)
         EXPECT_EQ (parsed ({ "a", "b", "--style", word }).style, style) << word;
+}
+
+TEST (RenderOptions, StyleNamesMatchInAnyCase)
+{
+    EXPECT_EQ (parsed ({ "a", "b", "--style", "Classic" }).style, LiftStyle::classic);
+    EXPECT_EQ (parsed ({ "a", "b", "--style=BLOOM" }).style, LiftStyle::bloom);
+    EXPECT_EQ (parsed ({ "a", "b", "--style", "sPiRaL" }).style, LiftStyle::spiral);
+}
+
+TEST (RenderOptions, OutputTypeFollowsTheExtensionAndFormatDefaultsToWhatItHolds)
+{
+    struct Case
+    {
+        Arguments arguments;
+        Container container;
+        SampleFormat format;
+    };
+    const Case cases[] {
+        { { "a", "out.wav" }, Container::wav, SampleFormat::float32 },
+        { { "a", "OUT.WAV", "--format", "pcm16" }, Container::wav, SampleFormat::pcm16 },
+        { { "a", "out.aif" }, Container::aiff, SampleFormat::pcm24 },
+        { { "a", "dir.v2/out.aiff", "--format", "pcm16" }, Container::aiff, SampleFormat::pcm16 },
+        { { "a", "out.flac" }, Container::flac, SampleFormat::pcm24 },
+        { { "a", "/dev/null" }, Container::wav, SampleFormat::float32 },
+        { { "--out-dir", "d", "a", "b", "--out-format", "flac" }, Container::flac, SampleFormat::pcm24 },
+    };
+    for (const auto& expected : cases)
+    {
+        const auto options = parsed (expected.arguments);
+        EXPECT_EQ (options.container, expected.container) << expected.arguments[1];
+        EXPECT_EQ (options.sampleFormat(), expected.format) << expected.arguments[1];
+    }
+}
+
+TEST (RenderOptions, SwitchesAndBatchOptionsReachTheirFields)
+{
+    const auto single = parsed ({ "in.wav", "out.wav", "--no-dither", "--allow-truncated", "--report", "r.PNG" });
+    EXPECT_FALSE (single.dither);
+    EXPECT_TRUE (single.allowTruncated);
+    EXPECT_EQ (single.reportPath, "r.PNG");
+    EXPECT_FALSE (single.isBatch());
+
+    const auto batch = parsed ({ "--out-dir", "renders", "a.wav", "--jobs", "3", "--mass=0.5", "b.flac", "--no-dither",
+                                 "--out-format", "aiff", "--format", "pcm16" });
+    EXPECT_TRUE (batch.isBatch());
+    EXPECT_EQ (batch.outputDirectory, "renders");
+    EXPECT_EQ (batch.batchInputs, (std::vector<std::string> { "a.wav", "b.flac" }));
+    EXPECT_EQ (batch.jobs, 3);
+    EXPECT_EQ (batch.container, Container::aiff);
+    // What each file's own render is given: the options, without the batch's.
+    EXPECT_EQ (batch.perFileArguments, (std::vector<std::string> { "--mass=0.5", "--no-dither", "--format=pcm16" }));
 }
 
 TEST (RenderOptions, RampsBecomeCurves)
@@ -126,7 +177,7 @@ TEST (RenderOptions, EachBadCommandLineNamesItsProblem)
         { { "a", "b", "--mass", "0,5" }, "--mass '0,5' is not a number" },
         { { "a", "b", "--style", "loud" }, "--style 'loud' is not one of classic, air, spiral, surge, ascend, bloom" },
         { { "a", "b", "--voicing", "Focus" }, "--voicing 'Focus' is not one of tilt, focus" },
-        { { "a", "b", "--format", "pcm16" }, "--format 'pcm16' is not one of float, pcm24" },
+        { { "a", "b", "--format", "pcm8" }, "--format 'pcm8' is not one of float, pcm24, pcm16" },
         { { "a", "b", "--block", "0" }, "--block 0 is outside 1..65536" },
         { { "a", "b", "--block", "65537" }, "--block 65537 is outside 1..65536" },
         { { "a", "b", "--block", "12.5" }, "--block '12.5' is not a whole number" },
@@ -140,6 +191,21 @@ TEST (RenderOptions, EachBadCommandLineNamesItsProblem)
         { { "a", "b", "--mass-ramp", "-1:0" }, "--mass-ramp point '-1:0' has a negative time" },
         { { "a", "b", "--lift-ramp", "4:0,2:1" }, "--lift-ramp times must rise: '2:1' comes after 4 s" },
         { { "a", "b", "--lift-ramp", "4:0,4:1" }, "--lift-ramp times must rise: '4:1' comes after 4 s" },
+        { { "a", "out.mp3" }, "OUT 'out.mp3' is not a file the renderer writes; name it .wav, .aif, .aiff or .flac" },
+        { { "a", "out.wav.tmp" }, "OUT 'out.wav.tmp' is not a file the renderer writes; name it .wav, .aif, .aiff or .flac" },
+        { { "a", "out.flac", "--format", "float" }, "--format float: FLAC holds integer samples only; use pcm24 or pcm16" },
+        { { "a", "out.aiff", "--format=float" }, "--format float: AIFF holds integer samples only; use pcm24 or pcm16" },
+        { { "a", "b", "--no-dither=yes" }, "--no-dither takes no value" },
+        { { "a", "b", "--allow-truncated", "--allow-truncated" }, "--allow-truncated is given twice" },
+        { { "a", "b", "--report", "r.jpg" }, "--report 'r.jpg' is not a .png file" },
+        { { "a", "b", "--jobs", "2" }, "--jobs is for a batch; give --out-dir too" },
+        { { "a", "b", "--out-format", "flac" }, "--out-format is for a batch; give --out-dir too" },
+        { { "--out-dir", "d" }, "missing IN files for --out-dir" },
+        { { "--out-dir", "d", "a", "--save-state", "s" }, "--save-state writes one file; it cannot go with --out-dir" },
+        { { "--out-dir", "d", "a", "--report", "r.png" }, "--report writes one file; it cannot go with --out-dir" },
+        { { "--out-dir", "d", "a", "--jobs", "0" }, "--jobs 0 is outside 1..64" },
+        { { "--out-dir", "d", "a", "--out-format", "mp3" }, "--out-format 'mp3' is not one of wav, aiff, flac" },
+        { { "--out-dir", "d", "a", "--out-format", "flac", "--format", "float" }, "--format float: FLAC holds integer samples only; use pcm24 or pcm16" },
     };
 
     for (const auto& bad : cases)

@@ -1,8 +1,12 @@
 #include "FileRenderer.h"
 
+#include "AudioFileWriter.h"
+#include "InputFile.h"
+#include "LoudnessMeter.h"
+#include "OutputFile.h"
 #include "ProcessorSettings.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "RenderTimeline.h"
+#include "ReportPicture.h"
 
 namespace vell::render
 {
@@ -10,64 +14,94 @@ namespace
 {
     using Failure = std::optional<std::string>;
 
-    juce::File fileFromPath (const std::string& path)
+    // A file the run will write, once resolved and checked.
+    struct Destination
     {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
+        std::string role; // "OUT", "state", "report"
+        std::string givenPath;
+        ResolvedPath resolved;
+    };
+
+    bool isDevice (const ResolvedPath& path)
+    {
+        return path.kind == ResolvedPath::Kind::characterDevice || path.kind == ResolvedPath::Kind::fifo;
     }
 
-    std::string quotedPath (const std::string& path)
+    // Every file the run reads, against every file it writes and those against each other, by
+    // what they are rather than how they are named: "./x/../a.wav", a symlink or a hard link to
+    // IN is IN. Devices are the exception: anything may go to /dev/null twice.
+    Failure checkNothingIsWrittenOverWhatIsRead (const std::string& inputPath, const std::string& statePath,
+                                                  const std::vector<Destination>& destinations)
     {
-        return "'" + path + "'";
-    }
+        struct Source
+        {
+            std::string description;
+            std::optional<ResolvedPath> resolved;
+            bool isLoadedState;
+        };
+        std::vector<Source> sources;
+        std::string ignored;
+        sources.push_back ({ "the input file " + quotedPath (inputPath), resolvePath (inputPath, ignored), false });
+        if (! statePath.empty())
+            sources.push_back ({ "the state file read with --state", resolvePath (statePath, ignored), true });
 
-    // Catches a wrong OUT or --save-state before minutes go into rendering.
-    Failure checkWritable (const std::string& path, const char* what)
-    {
-        const auto file = fileFromPath (path);
-        if (file.isDirectory())
-            return std::string ("cannot write ") + what + " " + quotedPath (path) + ": it is a directory";
-        if (! file.getParentDirectory().isDirectory())
-            return std::string ("cannot write ") + what + " " + quotedPath (path) + ": no such directory";
+        for (size_t i = 0; i < destinations.size(); ++i)
+        {
+            const auto& destination = destinations[i];
+            const auto refuse = [&] (const std::string& what)
+            { return "cannot write " + destination.role + " " + quotedPath (destination.givenPath) + ": it is " + what; };
+
+            for (const auto& source : sources)
+            {
+                // Saving the state over the state that was loaded is asked for, not an accident.
+                if (destination.role == "state" && source.isLoadedState)
+                    continue;
+                if (source.resolved && destination.resolved.isSameFileAs (*source.resolved))
+                    return refuse (source.description);
+            }
+
+            for (size_t j = 0; j < i; ++j)
+                if (destination.resolved.isSameFileAs (destinations[j].resolved) && ! isDevice (destination.resolved))
+                    return refuse (destinations[j].role + " " + quotedPath (destinations[j].givenPath) + " too");
+        }
         return std::nullopt;
     }
 
-    std::variant<std::unique_ptr<juce::AudioFormatReader>, std::string> openInput (const std::string& path)
+    std::variant<std::vector<Destination>, std::string> planDestinations (const RenderOptions& options)
     {
-        const auto file = fileFromPath (path);
-        if (! file.existsAsFile())
-            return "cannot read " + quotedPath (path) + ": no such file";
+        std::vector<Destination> destinations;
+        for (const auto& [role, path] : { std::pair<std::string, std::string> { "OUT", options.outputPath },
+                                          { "state", options.saveStatePath },
+                                          { "report", options.reportPath } })
+        {
+            if (path.empty())
+                continue;
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+            std::string whyNot;
+            const auto resolved = resolvePath (path, whyNot);
+            if (! resolved)
+                return "cannot write " + role + " " + quotedPath (path) + ": " + whyNot;
+            if (auto problem = OutputFile::check (*resolved, path, role))
+                return *problem;
+            destinations.push_back ({ role, path, *resolved });
+        }
 
-        if (reader == nullptr)
-            return "cannot read " + quotedPath (path) + ": not a WAV, AIFF or FLAC file";
-        if (reader->numChannels < 1 || reader->numChannels > 2)
-            return quotedPath (path) + " has " + std::to_string (reader->numChannels)
-                   + " channels; only mono and stereo can be rendered";
-        if (! (reader->sampleRate > 0.0))
-            return quotedPath (path) + " has no valid sample rate";
-
-        return reader;
+        if (auto problem = checkNothingIsWrittenOverWhatIsRead (options.inputPath, options.statePath, destinations))
+            return *problem;
+        return destinations;
     }
 
-    std::unique_ptr<juce::AudioFormatWriter> openOutput (const juce::File& file, double sampleRate, int numChannels,
-                                                         SampleFormat format)
+    const Destination* findDestination (const std::vector<Destination>& destinations, const std::string& role)
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        if (stream->failedToOpen())
-            return nullptr;
+        for (const auto& destination : destinations)
+            if (destination.role == role)
+                return &destination;
+        return nullptr;
+    }
 
-        // JUCE's WAV writer stores 32-bit samples as IEEE float.
-        const int bitsPerSample = format == SampleFormat::float32 ? 32 : 24;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
-                                                    bitsPerSample, {}, 0));
-        if (writer != nullptr)
-            stream.release(); // the writer owns it now
-
-        return writer;
+    std::variant<std::unique_ptr<OutputFile>, std::string> openDestination (const Destination& destination)
+    {
+        return OutputFile::open (destination.resolved, destination.givenPath, destination.role);
     }
 
     juce::AudioChannelSet channelSetFor (int numChannels)
@@ -84,42 +118,73 @@ namespace
     }
 
     // Reads the next stretch of input into the block and leaves silence after the input's end.
-    bool fillBlock (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& block, std::int64_t position)
+    bool fillBlock (juce::AudioFormatReader& reader, std::int64_t inputFrames, juce::AudioBuffer<float>& block,
+                    int length, std::int64_t position)
     {
         block.clear();
-        const auto inputLeft = reader.lengthInSamples - position;
+        const auto inputLeft = inputFrames - position;
         if (inputLeft <= 0)
             return true;
 
-        const int samplesToRead = (int) std::min<std::int64_t> (inputLeft, block.getNumSamples());
+        const int samplesToRead = (int) std::min<std::int64_t> (inputLeft, length);
         return reader.read (&block, 0, samplesToRead, position, true, true);
+    }
+
+    float peakOf (const juce::AudioBuffer<float>& block, int length)
+    {
+        float peak = 0.0f;
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            peak = std::max (peak, block.getMagnitude (ch, 0, length));
+        return peak;
+    }
+
+    // The frames up to the next stretch boundary: the block size, and with ramps also the next
+    // control point, so the parameters move at the same frames whatever the block size.
+    int nextStretch (const RenderOptions& options, std::int64_t position, std::int64_t end)
+    {
+        auto length = std::min<std::int64_t> (options.blockSize, end - position);
+        if (options.massRamp || options.liftRamp)
+            length = std::min<std::int64_t> (length, controlIntervalFrames - position % controlIntervalFrames);
+        return (int) length;
+    }
+
+    Failure saveState (TavornProcessor& processor, OutputFile& file)
+    {
+        juce::MemoryBlock bytes;
+        processor.getStateInformation (bytes);
+        if (! file.writeData (bytes.getData(), bytes.getSize()))
+            return file.failure();
+        return std::nullopt;
     }
 } // namespace
 
 std::variant<RenderReport, std::string> renderFile (const RenderOptions& options, const ProgressCallback& onProgress)
 {
-    auto opened = openInput (options.inputPath);
+    // Every file is looked at before anything is written.
+    auto opened = openInputFile (options.inputPath, options.allowTruncated);
     if (auto* error = std::get_if<std::string> (&opened))
         return *error;
-    auto& reader = *std::get<std::unique_ptr<juce::AudioFormatReader>> (opened);
+    auto& input = std::get<InputFile> (opened);
+    auto& reader = *input.reader;
 
-    if (auto error = checkWritable (options.outputPath, "OUT"))
+    auto planned = planDestinations (options);
+    if (auto* error = std::get_if<std::string> (&planned))
         return *error;
-    if (! options.saveStatePath.empty())
-        if (auto error = checkWritable (options.saveStatePath, "state"))
-            return *error;
+    const auto& destinations = std::get<std::vector<Destination>> (planned);
 
     RenderReport report;
     report.numChannels = (int) reader.numChannels;
     report.sampleRate = reader.sampleRate;
-    report.inputFrames = reader.lengthInSamples;
+    report.inputFrames = input.frames;
+    report.promisedInputFrames = input.promisedFrames;
+    report.integerOutput = options.sampleFormat() != SampleFormat::float32;
 
     TavornProcessor processor;
     if (! matchBusesToFile (processor, report.numChannels))
         return std::string ("the plug-in refused a ") + (report.numChannels == 1 ? "mono" : "stereo") + " layout";
 
     if (! options.statePath.empty())
-        if (auto error = loadStateFile (processor, fileFromPath (options.statePath)))
+        if (auto error = loadStateFile (processor, juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (options.statePath))))
             return *error;
 
     applySettings (processor, options);
@@ -127,11 +192,16 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
     const auto tailFrames = (std::int64_t) std::llround (processor.getTailLengthSeconds() * report.sampleRate);
     report.outputFrames = report.inputFrames + tailFrames;
 
-    const auto outputFile = fileFromPath (options.outputPath);
-    const juce::TemporaryFile temporaryOutput (outputFile);
-    auto writer = openOutput (temporaryOutput.getFile(), report.sampleRate, report.numChannels, options.format);
-    if (writer == nullptr)
-        return "cannot write OUT " + quotedPath (options.outputPath);
+    auto outputOpened = openDestination (*findDestination (destinations, "OUT"));
+    if (auto* error = std::get_if<std::string> (&outputOpened))
+        return *error;
+    auto& output = *std::get<std::unique_ptr<OutputFile>> (outputOpened);
+
+    auto writerMade = AudioFileWriter::create (output, { options.container, options.sampleFormat(), options.dither,
+                                                         report.sampleRate, report.numChannels, options.blockSize });
+    if (auto* error = std::get_if<std::string> (&writerMade))
+        return *error;
+    auto& writer = *std::get<std::unique_ptr<AudioFileWriter>> (writerMade);
 
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (report.sampleRate, options.blockSize);
@@ -140,45 +210,77 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
     juce::AudioBuffer<float> block (report.numChannels, options.blockSize);
     juce::MidiBuffer noMidi;
     const auto& meters = processor.getMeters();
+    LoudnessMeter inputLoudness (report.numChannels, report.sampleRate, options.blockSize);
+    LoudnessMeter outputLoudness (report.numChannels, report.sampleRate, options.blockSize);
+    RenderTimeline timeline;
 
-    for (std::int64_t position = 0; position < report.outputFrames; position += block.getNumSamples())
+    for (std::int64_t position = 0; position < report.outputFrames;)
     {
-        const int blockLength = (int) std::min<std::int64_t> (options.blockSize, report.outputFrames - position);
-        block.setSize (report.numChannels, blockLength, false, false, true);
+        const int length = nextStretch (options, position, report.outputFrames);
+        block.setSize (report.numChannels, length, false, false, true);
 
-        if (! fillBlock (reader, block, position))
+        if (! fillBlock (reader, report.inputFrames, block, length, position))
             return "cannot read " + quotedPath (options.inputPath) + ": the file ends early";
 
-        const int inputInBlock = (int) juce::jlimit<std::int64_t> (0, blockLength, report.inputFrames - position);
+        const int inputInBlock = (int) juce::jlimit<std::int64_t> (0, length, report.inputFrames - position);
         report.input.add (block.getArrayOfReadPointers(), report.numChannels, inputInBlock);
+        inputLoudness.add (block.getArrayOfReadPointers(), inputInBlock);
+        RenderTimeline::Slice stretch;
+        stretch.inputPeak = peakOf (block, inputInBlock);
 
-        applyAutomation (processor, options, (double) position / report.sampleRate);
+        if (position % controlIntervalFrames == 0)
+            applyAutomation (processor, options, (double) position / report.sampleRate);
         processor.processBlock (block, noMidi);
 
-        report.output.add (block.getArrayOfReadPointers(), report.numChannels, blockLength);
-        report.deepestGainReductionDb = std::max (report.deepestGainReductionDb, MeterValues::read (meters.gainReductionDb));
-        report.noteLiftHighPass (MeterValues::read (meters.liftHighPassHz));
+        report.output.add (block.getArrayOfReadPointers(), report.numChannels, length);
+        outputLoudness.add (block.getArrayOfReadPointers(), length);
+        stretch.outputPeak = peakOf (block, length);
+        stretch.gainReductionDb = MeterValues::read (meters.gainReductionDb);
+        stretch.liftHighPassHz = MeterValues::read (meters.liftHighPassHz);
+        stretch.ambienceLevel = MeterValues::read (meters.ambienceLevel);
+        timeline.add (length, stretch);
+        report.deepestGainReductionDb = std::max (report.deepestGainReductionDb, stretch.gainReductionDb);
+        report.noteLiftHighPass (stretch.liftHighPassHz);
 
-        if (! writer->writeFromAudioSampleBuffer (block, 0, blockLength))
-            return "cannot write OUT " + quotedPath (options.outputPath) + ": the disk refused the data";
+        if (! writer.write (block, length))
+            return output.failure();
 
+        position += length;
         if (onProgress)
-            onProgress ((double) (position + blockLength) / (double) report.outputFrames);
+            onProgress ((double) position / (double) report.outputFrames);
     }
 
     processor.releaseResources();
+    writer.finish();
+    report.clippedSamples = writer.clippedSamples();
+    report.inputLoudness = inputLoudness.measure();
+    report.outputLoudness = outputLoudness.measure();
 
-    // Closing the writer completes the file's header.
-    if (! writer->flush())
-        return "cannot write OUT " + quotedPath (options.outputPath) + ": the disk refused the data";
-    writer.reset();
-
-    if (! options.saveStatePath.empty())
-        if (auto error = saveStateFile (processor, fileFromPath (options.saveStatePath)))
+    // The state and the picture are made complete too before any file takes its name.
+    std::unique_ptr<OutputFile> stateFile, reportFile;
+    if (const auto* destination = findDestination (destinations, "state"))
+    {
+        auto made = openDestination (*destination);
+        if (auto* error = std::get_if<std::string> (&made))
             return *error;
+        stateFile = std::move (std::get<std::unique_ptr<OutputFile>> (made));
+        if (auto error = saveState (processor, *stateFile))
+            return *error;
+    }
+    if (const auto* destination = findDestination (destinations, "report"))
+    {
+        auto made = openDestination (*destination);
+        if (auto* error = std::get_if<std::string> (&made))
+            return *error;
+        reportFile = std::move (std::get<std::unique_ptr<OutputFile>> (made));
+        if (auto error = writeReportPicture (*reportFile, timeline, report))
+            return *error;
+    }
 
-    if (! temporaryOutput.overwriteTargetFileWithTemporary())
-        return "cannot write OUT " + quotedPath (options.outputPath);
+    for (auto* file : { &output, stateFile.get(), reportFile.get() })
+        if (file != nullptr)
+            if (auto error = file->commit())
+                return *error;
 
     return report;
 }

@@ -14,10 +14,12 @@ namespace vell::render
 using ProgressCallback = std::function<void (double)>;
 
 // Runs one TavornProcessor over the input file exactly as a host would (bus layout to match
-// the file, prepareToPlay, block after block of processBlock, then the tail with silence in)
-// and writes the output file. The output appears under its name only once it is complete, so
-// a failed run leaves any earlier file of that name alone. Either the report, or one line
-// naming what went wrong.
+// the file, prepareToPlay, block after block of processBlock, then the tail with silence in;
+// ramps move the parameters at every control point) and writes the output file, and the state
+// and report picture when asked. Every file is checked before anything is written, and none is
+// ever the input; each appears under its name only once complete (see OutputFile), so a failed
+// run leaves any earlier file of that name alone. Either the report, or one line naming what
+// went wrong.
 //
 // Needs JUCE's message manager to exist (the parameter state starts a timer).
 std::variant<RenderReport, std::string> renderFile (const RenderOptions& options,

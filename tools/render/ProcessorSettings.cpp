@@ -42,19 +42,6 @@ std::optional<std::string> loadStateFile (TavornProcessor& processor, const juce
     return std::nullopt;
 }
 
-std::optional<std::string> saveStateFile (TavornProcessor& processor, const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    processor.getStateInformation (bytes);
-
-    const juce::TemporaryFile temporary (file);
-    if (! temporary.getFile().replaceWithData (bytes.getData(), bytes.getSize())
-        || ! temporary.overwriteTargetFileWithTemporary())
-        return "cannot write state '" + file.getFullPathName().toStdString() + "'";
-
-    return std::nullopt;
-}
-
 void applySettings (TavornProcessor& processor, const RenderOptions& options)
 {
     if (options.mass)

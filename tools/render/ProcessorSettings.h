@@ -17,13 +17,10 @@ namespace vell::render
 // bytes it cannot read, the tool reports them: a wrong --state file is a mistake worth a word.
 std::optional<std::string> loadStateFile (TavornProcessor& processor, const juce::File& file);
 
-// Writes the processor's state, complete or not at all.
-std::optional<std::string> saveStateFile (TavornProcessor& processor, const juce::File& file);
-
 // The fixed settings of the command line, over whatever the processor holds.
 void applySettings (TavornProcessor& processor, const RenderOptions& options);
 
-// The ramps' values at this time; called at the start of every block.
+// The ramps' values at this time; called at every control point (controlIntervalFrames).
 void applyAutomation (TavornProcessor& processor, const RenderOptions& options, double seconds);
 
 } // namespace vell::render

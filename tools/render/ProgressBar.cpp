@@ -24,6 +24,13 @@ void ProgressBar::show (double done)
            << "] " << percent << "%" << std::flush;
 }
 
+void ProgressBar::interrupt()
+{
+    if (shownPercent >= 0)
+        stream << "\r\033[K" << std::flush;
+    shownPercent = -1;
+}
+
 void ProgressBar::finish()
 {
     if (shownPercent >= 0)

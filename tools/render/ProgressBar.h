@@ -15,6 +15,9 @@ public:
     void show (double done);
     void finish(); // ends the line, so what follows starts clean
 
+    // Clears the bar's line for other text; the next show() draws it again.
+    void interrupt();
+
 private:
     std::ostream& stream;
     int shownPercent = -1;

@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "BatchRender.h"
 #include "FileRenderer.h"
 #include "ProgressBar.h"
 
@@ -17,7 +18,7 @@ namespace
 } // namespace
 
 int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                      bool showProgress)
+                      bool showProgress, const std::string& program)
 {
     const auto parsed = parseCommandLine (arguments);
     if (const auto* problem = std::get_if<std::string> (&parsed))
@@ -30,8 +31,15 @@ int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& o
         return 0;
     }
 
+    if (options.isBatch())
+    {
+        if (program.empty())
+            return fail (err, "--out-dir needs the program's own path to start each render");
+        return renderBatch (options, program, out, err, showProgress);
+    }
+
     ProgressBar bar (err);
-    ProgressCallback onProgress;
+    ProgressCallback onProgress = progressForBatch();
     if (showProgress)
         onProgress = [&bar] (double done) { bar.show (done); };
 

@@ -11,7 +11,8 @@ namespace vell::render
 // name), renders, prints the summary to `out` and any problem as one line on `err`. Returns
 // the exit status: 0 when the output was written (or usage asked for), 1 otherwise.
 // showProgress draws a bar on `err`; the caller passes true only when that is a terminal.
+// A batch runs `program` (the tool itself) once per file.
 int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                      bool showProgress);
+                      bool showProgress, const std::string& program = {});
 
 } // namespace vell::render

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <set>
 
 namespace vell::render
@@ -41,12 +42,25 @@ namespace
         return std::nullopt;
     }
 
+    bool sameWord (std::string_view a, std::string_view b)
+    {
+        return a == b;
+    }
+
+    // The README and the editor write the style names capitalised ("Classic"); either spelling
+    // is the same style.
+    bool sameWordIgnoringCase (std::string_view a, std::string_view b)
+    {
+        return std::equal (a.begin(), a.end(), b.begin(), b.end(),
+                           [] (unsigned char x, unsigned char y) { return std::tolower (x) == std::tolower (y); });
+    }
+
     // A word from a fixed list: the position in the list becomes the enum value.
     template <typename Enum, size_t size>
     Error readChoice (std::optional<Enum>& target, const std::string& option, std::string_view text,
-                      const std::array<std::string_view, size>& words)
+                      const std::array<std::string_view, size>& words, bool (*matches) (std::string_view, std::string_view) = sameWord)
     {
-        const auto found = std::find (words.begin(), words.end(), text);
+        const auto found = std::find_if (words.begin(), words.end(), [&] (std::string_view word) { return matches (word, text); });
         if (found == words.end())
         {
             std::string list;
@@ -61,7 +75,8 @@ namespace
 
     constexpr auto styleWords = liftStyleWords;
     constexpr std::array<std::string_view, 2> voicingWords { "tilt", "focus" };
-    constexpr std::array<std::string_view, 2> formatWords { "float", "pcm24" };
+    constexpr std::array<std::string_view, 3> formatWords { "float", "pcm24", "pcm16" };
+    constexpr std::array<std::string_view, 3> containerWords { "wav", "aiff", "flac" };
 
     Error readBlockSize (RenderOptions& options, const std::string& option, std::string_view text)
     {
@@ -76,12 +91,61 @@ namespace
         return std::nullopt;
     }
 
-    constexpr std::string_view optionNames[] { "--mass",  "--lift",    "--tone",  "--drive",  "--mass-ramp", "--lift-ramp",
-                                               "--style", "--voicing", "--block", "--format", "--state",     "--save-state" };
+    Error readJobs (RenderOptions& options, const std::string& option, std::string_view text)
+    {
+        const auto value = parseWholeNumber (text);
+        if (! value)
+            return option + " " + quoted (text) + " is not a whole number";
+        if (*value < 1 || *value > largestJobCount)
+            return option + " " + std::string (text) + " is outside 1.." + std::to_string (largestJobCount);
+
+        options.jobs = *value;
+        return std::nullopt;
+    }
+
+    // A picture file ends in .png; a name without an extension (/dev/null) is taken as it is.
+    Error readReportPath (RenderOptions& options, const std::string& option, std::string_view text)
+    {
+        const auto name = text.substr (text.rfind ('/') == std::string_view::npos ? 0 : text.rfind ('/') + 1);
+        const auto dot = name.rfind ('.');
+        std::string extension (dot == std::string_view::npos || dot == 0 ? "" : name.substr (dot));
+        std::transform (extension.begin(), extension.end(), extension.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+        if (! extension.empty() && extension != ".png")
+            return option + " " + quoted (text) + " is not a .png file";
+
+        options.reportPath = text;
+        return std::nullopt;
+    }
+
+    constexpr std::string_view optionNames[] { "--mass",   "--lift",       "--tone",    "--drive",   "--mass-ramp",
+                                               "--lift-ramp", "--style",   "--voicing", "--block",   "--format",
+                                               "--state",  "--save-state", "--report",  "--out-dir", "--jobs",
+                                               "--out-format" };
+
+    // Options that are switches: they take no value.
+    constexpr std::string_view flagNames[] { "--no-dither", "--allow-truncated" };
 
     bool isKnownOption (std::string_view option)
     {
         return std::find (std::begin (optionNames), std::end (optionNames), option) != std::end (optionNames);
+    }
+
+    bool isBatchOption (std::string_view option)
+    {
+        return option == "--out-dir" || option == "--jobs" || option == "--out-format";
+    }
+
+    bool isFlag (std::string_view option)
+    {
+        return std::find (std::begin (flagNames), std::end (flagNames), option) != std::end (flagNames);
+    }
+
+    void setFlag (RenderOptions& options, std::string_view flag)
+    {
+        if (flag == "--no-dither")
+            options.dither = false;
+        else
+            options.allowTruncated = true;
     }
 
     Error readOption (RenderOptions& options, const std::string& option, std::string_view value)
@@ -92,17 +156,25 @@ namespace
         if (option == "--drive")      return readAmount (options.drive, option, value, driveRange);
         if (option == "--mass-ramp")  return readRamp (options.massRamp, option, value, massRange);
         if (option == "--lift-ramp")  return readRamp (options.liftRamp, option, value, liftRange);
-        if (option == "--style")      return readChoice (options.style, option, value, styleWords);
+        if (option == "--style")      return readChoice (options.style, option, value, styleWords, sameWordIgnoringCase);
         if (option == "--voicing")    return readChoice (options.voicing, option, value, voicingWords);
         if (option == "--block")      return readBlockSize (options, option, value);
+        if (option == "--jobs")       return readJobs (options, option, value);
+        if (option == "--report")     return readReportPath (options, option, value);
         if (option == "--state")      { options.statePath = value; return std::nullopt; }
         if (option == "--save-state") { options.saveStatePath = value; return std::nullopt; }
+        if (option == "--out-dir")    { options.outputDirectory = value; return std::nullopt; }
 
-        std::optional<SampleFormat> format;
-        auto error = readChoice (format, option, value, formatWords);
-        if (format)
-            options.format = *format;
-        return error;
+        if (option == "--out-format")
+        {
+            std::optional<Container> container;
+            auto error = readChoice (container, option, value, containerWords);
+            if (container)
+                options.container = *container;
+            return error;
+        }
+
+        return readChoice (options.format, option, value, formatWords);
     }
 
     bool looksLikeOption (std::string_view argument)
@@ -122,6 +194,46 @@ namespace
             return std::string ("--mass and --mass-ramp both set Mass; give one of them");
         if (options.lift && options.liftRamp)
             return std::string ("--lift and --lift-ramp both set Lift; give one of them");
+        return std::nullopt;
+    }
+
+    // One IN and one OUT, or a batch: what belongs to which.
+    Error placeFiles (RenderOptions& options, const std::set<std::string>& given, std::vector<std::string> files)
+    {
+        if (options.isBatch())
+        {
+            for (const char* single : { "--save-state", "--report" })
+                if (given.count (single) != 0)
+                    return std::string (single) + " writes one file; it cannot go with --out-dir";
+            if (files.empty())
+                return std::string ("missing IN files for --out-dir");
+            options.batchInputs = std::move (files);
+            return std::nullopt;
+        }
+
+        for (const char* batchOnly : { "--jobs", "--out-format" })
+            if (given.count (batchOnly) != 0)
+                return std::string (batchOnly) + " is for a batch; give --out-dir too";
+        if (files.size() < 2)
+            return std::string (files.empty() ? "missing IN and OUT files" : "missing OUT file");
+        if (files.size() > 2)
+            return "unexpected argument " + quoted (files[2]) + " after IN and OUT";
+
+        options.inputPath = files[0];
+        options.outputPath = files[1];
+
+        const auto container = containerForPath (options.outputPath);
+        if (! container)
+            return "OUT " + quoted (options.outputPath) + " is not a file the renderer writes; name it " + knownExtensionsText();
+        options.container = *container;
+        return std::nullopt;
+    }
+
+    Error checkFormatFitsContainer (const RenderOptions& options)
+    {
+        if (! containerHolds (options.container, options.sampleFormat()))
+            return std::string ("--format float: ") + containerName (options.container)
+                   + " holds integer samples only; use pcm24 or pcm16";
         return std::nullopt;
     }
 } // namespace
@@ -149,8 +261,6 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
                 return "unknown option " + argument;
             if (argument.empty())
                 return std::string (files.empty() ? "IN" : "OUT") + " is an empty path";
-            if (files.size() == 2)
-                return "unexpected argument " + quoted (argument) + " after IN and OUT";
             files.push_back (argument);
             continue;
         }
@@ -163,10 +273,20 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
             option = argument.substr (0, equals);
             value = argument.substr (equals + 1);
         }
-        else if (i + 1 < arguments.size() && ! looksLikeOption (arguments[i + 1]))
+
+        if (isFlag (option))
         {
-            value = arguments[++i];
+            if (value)
+                return option + " takes no value";
+            if (! given.insert (option).second)
+                return option + " is given twice";
+            setFlag (options, option);
+            options.perFileArguments.push_back (option);
+            continue;
         }
+
+        if (! value && i + 1 < arguments.size() && ! looksLikeOption (arguments[i + 1]))
+            value = arguments[++i];
 
         if (! isKnownOption (option))
             return "unknown option " + option;
@@ -176,14 +296,14 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
             return option + " needs a value";
         if (auto error = readOption (options, option, *value))
             return *error;
+        if (! isBatchOption (option))
+            options.perFileArguments.push_back (option + "=" + *value);
     }
 
-    if (files.size() < 2)
-        return std::string (files.empty() ? "missing IN and OUT files" : "missing OUT file");
-
-    options.inputPath = files[0];
-    options.outputPath = files[1];
-
+    if (auto error = placeFiles (options, given, std::move (files)))
+        return *error;
+    if (auto error = checkFormatFitsContainer (options))
+        return *error;
     if (auto error = checkNoConflicts (options))
         return *error;
 
@@ -193,27 +313,49 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
 std::string usageText()
 {
     return "usage: tavorn-render IN OUT [options]\n"
+           "       tavorn-render --out-dir DIR [--jobs N] [--out-format wav|aiff|flac] [options] IN...\n"
            "\n"
-           "Runs IN (WAV, AIFF or FLAC, mono or stereo) through Vellurant TAVORN block by block,\n"
-           "as a host would, followed by 2.6 s of silence for the tail, and writes OUT as WAV at\n"
-           "the input's sample rate. Settings not given keep those of the state loaded with\n"
-           "--state, or else a fresh plug-in's: Mass 0, Lift 0, style bloom, tone 0, drive 0 dB,\n"
-           "voicing tilt.\n"
+           "Runs IN through Vellurant TAVORN block by block, as a host would, followed by 2.6 s of\n"
+           "silence for the tail, and writes OUT at the input's sample rate. IN may be WAV (8, 16,\n"
+           "24, 32-bit integer or 32-bit float), AIFF, FLAC or Ogg Vorbis, mono or stereo. OUT's\n"
+           "extension picks the file type: .wav, .aif/.aiff or .flac (no extension: WAV). Settings\n"
+           "not given keep those of the state loaded with --state, or else a fresh plug-in's:\n"
+           "Mass 0, Lift 0, style bloom, tone 0, drive 0 dB, voicing tilt.\n"
            "\n"
            "  --mass V              Mass amount, 0..1\n"
            "  --lift V              Lift amount, 0..1\n"
-           "  --style S             Lift style: classic, air, spiral, surge, ascend or bloom\n"
+           "  --style S             Lift style: classic, air, spiral, surge, ascend or bloom (any case)\n"
            "  --tone V              Mass tone, -1 (warm)..1 (bright)\n"
            "  --drive DB            Mass input drive, -18..18 dB\n"
            "  --voicing V           Mass voicing: tilt or focus\n"
            "  --mass-ramp T:V,...   automate Mass: seconds:value points, linear in between,\n"
            "                        held before the first and after the last\n"
            "  --lift-ramp T:V,...   automate Lift the same way, e.g. 0:0,8:1\n"
-           "  --block N             block size in samples, 1..65536 (default 512)\n"
-           "  --format F            float (32-bit, default) or pcm24\n"
-           "  --state FILE          load a saved state first; the options above override it\n"
-           "  --save-state FILE     write the plug-in's state at the end\n"
-           "  -h, --help            show this text\n";
+           "                        Ramps are applied every "
+           + std::to_string (controlIntervalFrames)
+           + " frames counted from the file's start,\n"
+             "                        whatever --block is: a render with ramps is the same bit for\n"
+             "                        bit for every block size.\n"
+             "  --block N             largest block handed to the plug-in, 1..65536 (default 512)\n"
+             "  --format F            float (32-bit, WAV only), pcm24 or pcm16; default float for\n"
+             "                        WAV, pcm24 for AIFF and FLAC. Integer output reports clipping.\n"
+             "  --no-dither           16-bit output without its TPDF dither (the dither is seeded:\n"
+             "                        the same render gives the same file)\n"
+             "  --allow-truncated     render what a cut-off IN holds instead of refusing it\n"
+             "  --state FILE          load a saved state first; the options above override it\n"
+             "  --save-state FILE     write the plug-in's state at the end\n"
+             "  --report FILE.png     draw levels, gain reduction and Lift over time\n"
+             "  --out-dir DIR         batch: render every IN into DIR under its own name\n"
+             "  --jobs N              batch: files at a time, 1.."
+           + std::to_string (largestJobCount)
+           + " (default: one per core)\n"
+             "  --out-format F        batch: wav (default), aiff or flac\n"
+             "  -h, --help            show this text\n"
+             "\n"
+             "Nothing is written over IN: OUT, --save-state and --report must each be another file.\n"
+             "OUT appears only once complete; a symlink keeps pointing where it did, a device or\n"
+             "FIFO (/dev/null) is written into. Exit status: 0 done, 1 a problem (one line on\n"
+             "stderr; in a batch, any file failed), 128 + N when stopped by signal N.\n";
 }
 
 } // namespace vell::render

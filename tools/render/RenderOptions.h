@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutomationCurve.h"
+#include "OutputFormat.h"
 #include "lift/LiftStyle.h"
 
 #include <optional>
@@ -20,12 +21,6 @@ enum class Voicing
     focus
 };
 
-enum class SampleFormat
-{
-    float32,
-    pcm24
-};
-
 // One run of the renderer. Settings left empty keep what the processor holds: its defaults,
 // or the values of the loaded state.
 struct RenderOptions
@@ -34,6 +29,7 @@ struct RenderOptions
 
     std::string inputPath;
     std::string outputPath;
+    Container container = Container::wav; // from OUT's extension, or --out-format in a batch
 
     std::optional<float> mass;
     std::optional<float> lift;
@@ -46,11 +42,29 @@ struct RenderOptions
     std::optional<AutomationCurve> liftRamp;
 
     int blockSize = 512;
-    SampleFormat format = SampleFormat::float32;
+    std::optional<SampleFormat> format; // empty: the container's own (float for WAV, else pcm24)
+    bool dither = true;                 // TPDF dither on 16-bit output
+    bool allowTruncated = false;        // render what a cut-off file holds instead of refusing
 
     std::string statePath;     // empty: start from the defaults
     std::string saveStatePath; // empty: do not save
+    std::string reportPath;    // empty: no picture
+
+    // A batch (--out-dir): every input rendered into the folder under its own name.
+    std::string outputDirectory; // empty: one IN, one OUT
+    std::vector<std::string> batchInputs;
+    int jobs = 0; // files at a time; 0: one per core
+    std::vector<std::string> perFileArguments; // the options given, as each file's render takes them
+
+    bool isBatch() const noexcept { return ! outputDirectory.empty(); }
+    SampleFormat sampleFormat() const noexcept { return format.value_or (defaultFormatFor (container)); }
 };
+
+// Ramps are read at fixed points counted from the file's start, whatever the block size, so a
+// render with ramps comes out the same bit for bit for every --block.
+inline constexpr int controlIntervalFrames = 32;
+
+inline constexpr int largestJobCount = 64;
 
 inline constexpr int smallestBlockSize = 1;
 inline constexpr int largestBlockSize = 65536;

@@ -60,6 +60,24 @@ namespace
         return std::string (label) + "peak " + decibelsText (levels.peak()) + " dBFS, RMS "
                + decibelsText (levels.rms()) + " dBFS\n";
     }
+
+    // "-23.0", or "-inf" for silence. Rounded half away from zero as the decimal the meter
+    // gives: its histogram puts loudness at the middle of 0.1 LU steps (-22.95 for the EBU's
+    // -23 LUFS sine), and printf, rounding the binary value just above or below, would go either
+    // way.
+    std::string figureText (double value)
+    {
+        if (! std::isfinite (value))
+            return "-inf";
+        const double asDecimal = std::round (value * 1.0e6) / 1.0e5; // tenths, free of binary noise
+        return format ("%.1f", std::round (asDecimal) / 10.0);
+    }
+
+    std::string loudnessLine (const char* label, const Loudness& loudness)
+    {
+        return std::string (label) + figureText (loudness.integratedLufs) + " LUFS integrated, range "
+               + figureText (loudness.rangeLu) + " LU, true peak " + figureText (loudness.truePeakDb) + " dBTP\n";
+    }
 } // namespace
 
 std::string summarise (const RenderReport& report)
@@ -69,8 +87,20 @@ std::string summarise (const RenderReport& report)
                        + format ("%.0f Hz, %.3f s in, %.3f s out\n", report.sampleRate,
                                  (double) report.inputFrames / rate, (double) report.outputFrames / rate);
 
+    if (report.promisedInputFrames > report.inputFrames)
+        text += format ("cut short:      rendered the %.3f s IN holds of the %.3f s its header promises\n",
+                        (double) report.inputFrames / rate, (double) report.promisedInputFrames / rate);
+
     text += levelsLine ("input:          ", report.input);
     text += levelsLine ("output:         ", report.output);
+    text += loudnessLine ("loudness in:    ", report.inputLoudness);
+    text += loudnessLine ("loudness out:   ", report.outputLoudness);
+
+    if (report.clippedSamples > 0)
+        text += "clipping:       " + std::to_string (report.clippedSamples) + " samples held at full scale; peak "
+                + decibelsText (report.output.peak()) + " dBFS before clipping\n";
+    else if (report.integerOutput)
+        text += "clipping:       none\n";
     text += format ("gain reduction: deepest %.2f dB\n", report.deepestGainReductionDb);
 
     if (report.liftHighPassUsed)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "LoudnessMeter.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vell::render
@@ -27,7 +30,8 @@ struct RenderReport
     int numChannels = 0;
     double sampleRate = 0.0;
     std::int64_t inputFrames = 0;
-    std::int64_t outputFrames = 0; // input plus the tail
+    std::int64_t promisedInputFrames = 0; // more than inputFrames when IN was cut short
+    std::int64_t outputFrames = 0;        // input plus the tail
 
     SignalLevels input;
     SignalLevels output;
@@ -40,9 +44,16 @@ struct RenderReport
     float highestLiftHighPassHz = 0.0f;
 
     void noteLiftHighPass (float hz) noexcept;
+
+    Loudness inputLoudness;
+    Loudness outputLoudness;
+
+    bool integerOutput = false;
+    std::int64_t clippedSamples = 0; // held at full scale by the integer format
 };
 
-// A few lines for stdout: levels in dBFS, the deepest gain reduction, the high-pass range.
+// A few lines for stdout: levels in dBFS, loudness, clipping, the deepest gain reduction, the
+// high-pass range.
 std::string summarise (const RenderReport& report);
 
 // "-6.02", or "-inf" for silence.

@@ -1,0 +1,140 @@
+#include "AudioFileWriter.h"
+
+#include <cstring>
+
+namespace vell::render
+{
+namespace
+{
+    std::unique_ptr<juce::AudioFormat> formatFor (Container container)
+    {
+        switch (container)
+        {
+            case Container::wav: return std::make_unique<juce::WavAudioFormat>();
+            case Container::aiff: return std::make_unique<juce::AiffAudioFormat>();
+            case Container::flac: return std::make_unique<juce::FlacAudioFormat>();
+        }
+        return nullptr;
+    }
+
+    void putLittle16 (std::uint8_t* at, std::uint32_t value)
+    {
+        at[0] = (std::uint8_t) value;
+        at[1] = (std::uint8_t) (value >> 8);
+    }
+
+    void putLittle32 (std::uint8_t* at, std::uint32_t value)
+    {
+        putLittle16 (at, value & 0xffff);
+        putLittle16 (at + 2, value >> 16);
+    }
+
+    std::uint32_t little32 (const std::uint8_t* at)
+    {
+        return (std::uint32_t) at[0] | (std::uint32_t) at[1] << 8 | (std::uint32_t) at[2] << 16 | (std::uint32_t) at[3] << 24;
+    }
+} // namespace
+
+std::variant<std::unique_ptr<AudioFileWriter>, std::string> AudioFileWriter::create (OutputFile& file, const Settings& settings)
+{
+    auto format = formatFor (settings.container);
+    auto stream = file.makeStream();
+    const auto layout = settings.numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), settings.sampleRate, layout, bitsPerSample (settings.format), {}, 0));
+    if (writer == nullptr)
+        return file.failure (std::string ("the ") + containerName (settings.container) + " writer refused "
+                             + std::to_string (bitsPerSample (settings.format)) + "-bit samples at this rate");
+    stream.release(); // the writer owns it now
+
+    return std::unique_ptr<AudioFileWriter> (new AudioFileWriter (file, settings, std::move (writer)));
+}
+
+AudioFileWriter::AudioFileWriter (OutputFile& fileToWrite, const Settings& settingsToUse,
+                                  std::unique_ptr<juce::AudioFormatWriter> writerToUse)
+    : file (fileToWrite), settings (settingsToUse), writer (std::move (writerToUse))
+{
+    if (settings.format == SampleFormat::float32)
+        return;
+
+    const bool dither = settings.dither && settings.format == SampleFormat::pcm16;
+    for (int ch = 0; ch < settings.numChannels; ++ch)
+    {
+        quantisers.emplace_back (bitsPerSample (settings.format), dither, ch);
+        integers.emplace_back ((size_t) settings.largestBlock);
+    }
+}
+
+bool AudioFileWriter::write (const juce::AudioBuffer<float>& block, int numFrames)
+{
+    framesWritten += numFrames;
+    if (quantisers.empty())
+        return writer->writeFromAudioSampleBuffer (block, 0, numFrames);
+
+    const int* channels[2] = {};
+    for (int ch = 0; ch < settings.numChannels; ++ch)
+    {
+        const float* samples = block.getReadPointer (ch);
+        auto& quantise = quantisers[(size_t) ch];
+        auto& out = integers[(size_t) ch];
+        for (int i = 0; i < numFrames; ++i)
+            out[(size_t) i] = quantise (samples[i]);
+        channels[ch] = out.data();
+    }
+    return writer->write (channels, numFrames);
+}
+
+std::int64_t AudioFileWriter::clippedSamples() const noexcept
+{
+    std::int64_t total = 0;
+    for (const auto& quantise : quantisers)
+        total += quantise.clippedSamples();
+    return total;
+}
+
+void AudioFileWriter::finish()
+{
+    writer.reset(); // writes the final header
+    if (settings.container == Container::wav && settings.format == SampleFormat::float32)
+        giveFloatWavTheFullFormatChunk();
+}
+
+// For mono and stereo float, the framework writes a bare 16-byte format chunk, which leaves out
+// the extension size every non-PCM WAV carries (readers such as sox warn about it), and no
+// 'fact' chunk. It pads the header to a fixed size with a JUNK chunk, so the full format chunk,
+// a 'fact' chunk and a smaller JUNK fit in the same 84 bytes: nothing after them moves.
+bool AudioFileWriter::giveFloatWavTheFullFormatChunk()
+{
+    constexpr int start = 12, length = 84;
+    std::uint8_t header[length];
+    if (! file.readBack (start, header, length))
+        return false; // a pipe or a device: nothing to go back to
+
+    const bool asExpected = std::memcmp (header, "JUNK", 4) == 0 && little32 (header + 4) == 52
+                            && std::memcmp (header + 60, "fmt ", 4) == 0 && little32 (header + 64) == 16
+                            && header[68] == 3 && header[69] == 0;
+    if (! asExpected)
+        return false; // already extensible (RF64), or written some other way
+
+    std::uint8_t format[16];
+    std::memcpy (format, header + 68, sizeof (format));
+
+    std::uint8_t rewritten[length] = {};
+    auto* at = rewritten;
+    std::memcpy (at, "fmt ", 4);
+    putLittle32 (at + 4, 18);
+    std::memcpy (at + 8, format, sizeof (format));
+    putLittle16 (at + 24, 0); // no extension bytes follow
+    at += 26;
+    std::memcpy (at, "fact", 4);
+    putLittle32 (at + 4, 4);
+    putLittle32 (at + 8, (std::uint32_t) framesWritten);
+    at += 12;
+    std::memcpy (at, "JUNK", 4);
+    putLittle32 (at + 4, (std::uint32_t) (rewritten + length - at - 8));
+
+    return file.rewrite (start, rewritten, length);
+}
+
+} // namespace vell::render

@@ -1,0 +1,97 @@
+#include "InterruptCleanup.h"
+
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+
+namespace vell::render::interruptCleanup
+{
+namespace
+{
+    // A batch renders at most this many files at once, each with its output and report open.
+    constexpr int slotCount = 256;
+
+    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+                   "the signal handler reads these");
+
+    char temporaryPaths[slotCount][PATH_MAX];
+    std::atomic<bool> temporaryInUse[slotCount];
+    std::atomic<pid_t> children[slotCount];
+    std::mutex claiming; // between threads only; the handler never takes it
+
+    void onTerminatingSignal (int signalNumber)
+    {
+        for (int i = 0; i < slotCount; ++i)
+            if (temporaryInUse[i].load())
+                ::unlink (temporaryPaths[i]);
+
+        for (int i = 0; i < slotCount; ++i)
+            if (const pid_t child = children[i].load(); child > 0)
+                ::kill (child, signalNumber);
+
+        ::signal (signalNumber, SIG_DFL);
+        ::raise (signalNumber);
+    }
+} // namespace
+
+void installHandlers()
+{
+    static std::once_flag installed;
+    std::call_once (installed, []
+    {
+        struct sigaction action {};
+        action.sa_handler = onTerminatingSignal;
+        sigemptyset (&action.sa_mask);
+        for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+            sigaddset (&action.sa_mask, signalNumber);
+        for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+            ::sigaction (signalNumber, &action, nullptr);
+    });
+}
+
+int rememberTemporaryFile (const char* path)
+{
+    if (std::strlen (path) >= PATH_MAX)
+        return -1;
+
+    const std::lock_guard lock (claiming);
+    for (int i = 0; i < slotCount; ++i)
+    {
+        if (! temporaryInUse[i].load())
+        {
+            std::strcpy (temporaryPaths[i], path);
+            temporaryInUse[i].store (true); // only now may the handler look at the path
+            return i;
+        }
+    }
+    return -1;
+}
+
+void forgetTemporaryFile (int slot)
+{
+    if (slot >= 0)
+        temporaryInUse[slot].store (false);
+}
+
+int rememberChild (pid_t child)
+{
+    const std::lock_guard lock (claiming);
+    for (int i = 0; i < slotCount; ++i)
+    {
+        pid_t empty = 0;
+        if (children[i].compare_exchange_strong (empty, child))
+            return i;
+    }
+    return -1;
+}
+
+void forgetChild (int slot)
+{
+    if (slot >= 0)
+        children[slot].store (0);
+}
+
+} // namespace vell::render::interruptCleanup
