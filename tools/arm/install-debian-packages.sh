@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake make
     g++-aarch64-linux-gnu qemu-user-static
-    googletest
+    googletest libsimde-dev
 )
 
 missing=()

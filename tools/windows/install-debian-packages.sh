@@ -9,7 +9,7 @@ source "$here/common.sh"
 packages=(
     cmake make pkg-config dpkg-dev
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-    juce-modules-source
+    juce-modules-source libsimde-dev
     fonts-open-sans fonts-jetbrains-mono
     wine64 nsis
 )
