@@ -29,6 +29,12 @@ namespace
         return (int) std::max (1L, std::lround (sampleRate * seconds));
     }
 
+    // The share of the Lift output while its gate fades it to dry: a smoothstep of the gate.
+    float liftShareAtGate (float gate) noexcept
+    {
+        return gate * gate * (3.0f - 2.0f * gate);
+    }
+
     float sanitised (float value, ControlRange range) noexcept
     {
         return std::clamp (finiteOrZero (value), range.minimum, range.maximum);
@@ -251,6 +257,73 @@ int AudioEngine::runMassOverBlock (float* const* channels, int c, int numSamples
 int AudioEngine::runLiftOverBlock (float* const* channels, int c, int numSamples, bool gateClosing,
                                    int massRestsFrom) noexcept
 {
+    for (int first = 0; first < numSamples; first += maxLiftRunFrames)
+    {
+        const int count = std::min (maxLiftRunFrames, numSamples - first);
+        float* const part[2] = { c > 0 ? channels[0] + first : nullptr, c > 1 ? channels[1] + first : nullptr };
+        const int framesRun = runLiftOverPart (part, c, count, gateClosing, massRestsFrom - first);
+
+        if (framesRun < count)
+            return first + framesRun;
+    }
+
+    return numSamples;
+}
+
+// One stretch of at most maxLiftRunFrames frames: the Lift amount and gate are followed frame by
+// frame, and the frames at which Lift sounds go through the bank in runs. Returns how many
+// frames were processed (fewer than numSamples when both stages come to rest).
+int AudioEngine::runLiftOverPart (float* const* channels, int c, int numSamples, bool gateClosing,
+                                  int massRestsFrom) noexcept
+{
+    float work[2][maxLiftRunFrames];
+    float dry[2][maxLiftRunFrames];
+    float amounts[maxLiftRunFrames];
+    float gates[maxLiftRunFrames];
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < numSamples; ++k)
+            work[ch][k] = ch < c ? finiteOrZero (channels[ch][k]) : 0.0f;
+
+    int runStart = 0;
+    bool runFades = false; // the gate is not fully open at some frame of the run
+    int framesRun = numSamples;
+
+    // The frames [runStart, end) through the Lift bank, faded towards dry where the gate is
+    // closing.
+    const auto playRun = [&] (int end) noexcept
+    {
+        if (end > runStart)
+        {
+            if (runFades)
+                for (int ch = 0; ch < c; ++ch)
+                    std::copy (work[ch] + runStart, work[ch] + end, dry[ch] + runStart);
+
+            // The bank always sees at least one channel; a frame without channels is silent anyway.
+            float* const run[2] = { work[0] + runStart, work[1] + runStart };
+            liftBank.process (run, std::max (1, c), amounts + runStart, end - runStart, published.liftHighPassHz,
+                              published.ambienceLevel);
+
+            if (runFades)
+            {
+                for (int k = runStart; k < end; ++k)
+                {
+                    if (gates[k] == 1.0f)
+                        continue;
+
+                    const float wet = liftShareAtGate (gates[k]);
+                    for (int ch = 0; ch < c; ++ch)
+                        work[ch][k] = lerp (dry[ch][k], work[ch][k], wet);
+                }
+
+                published.liftHighPassHz *= liftShareAtGate (gates[end - 1]);
+            }
+        }
+
+        runStart = end + 1;
+        runFades = false;
+    };
+
     for (int k = 0; k < numSamples; ++k)
     {
         const float g = liftGate.advance();
@@ -261,47 +334,35 @@ int AudioEngine::runLiftOverBlock (float* const* channels, int c, int numSamples
 
         const float l = liftRamp.advance();
 
-        float frame[2] = { 0.0f, 0.0f };
-        for (int ch = 0; ch < c; ++ch)
-            frame[ch] = finiteOrZero (channels[ch][k]);
-
         if (l > 0.0f)
-            processLift (frame, c, l, g);
-        else if (liftActive)
-            stopLift();
+        {
+            amounts[k] = l;
+            gates[k] = g;
+            runFades = runFades || g != 1.0f;
+        }
+        else
+        {
+            playRun (k);
+
+            if (liftActive)
+                stopLift();
+        }
 
         liftActive = l > 0.0f;
 
-        for (int ch = 0; ch < c; ++ch)
-            channels[ch][k] = frame[ch];
-
         if (k >= massRestsFrom && ! liftActive && liftRamp.isIdleAt (0.0f))
-            return k + 1;
+        {
+            framesRun = k + 1;
+            break;
+        }
     }
 
-    return numSamples;
-}
+    playRun (framesRun);
 
-void AudioEngine::processLift (float* frame, int numProcessedChannels, float lift, float gate) noexcept
-{
-    // The bank always sees at least one channel; a frame without channels is silent anyway.
-    const int bankChannels = std::max (1, numProcessedChannels);
+    for (int ch = 0; ch < c; ++ch)
+        std::copy (work[ch], work[ch] + framesRun, channels[ch]);
 
-    if (gate == 1.0f)
-    {
-        liftBank.process (frame, bankChannels, lift, published.liftHighPassHz, published.ambienceLevel);
-        return;
-    }
-
-    const float dry[2] = { frame[0], frame[1] };
-    const float wet = gate * gate * (3.0f - 2.0f * gate);
-
-    liftBank.process (frame, bankChannels, lift, published.liftHighPassHz, published.ambienceLevel);
-
-    for (int ch = 0; ch < numProcessedChannels; ++ch)
-        frame[ch] = lerp (dry[ch], frame[ch], wet);
-
-    published.liftHighPassHz *= wet;
+    return framesRun;
 }
 
 void AudioEngine::stopLift() noexcept

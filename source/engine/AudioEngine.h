@@ -75,7 +75,7 @@ private:
     void processStagesInTurn (float* const* channels, int c, int numSamples, bool gateClosing, float& minGain) noexcept;
     int runMassOverBlock (float* const* channels, int c, int numSamples, float& minGain) noexcept;
     int runLiftOverBlock (float* const* channels, int c, int numSamples, bool gateClosing, int massRestsFrom) noexcept;
-    void processLift (float* frame, int numProcessedChannels, float lift, float gate) noexcept;
+    int runLiftOverPart (float* const* channels, int c, int numSamples, bool gateClosing, int massRestsFrom) noexcept;
     void stopLift() noexcept;
     bool onlyMassCanSound() const noexcept;
     bool bothStagesAtRest() const noexcept;

@@ -50,7 +50,12 @@ struct AscendVoice
     void prepare (double sampleRate, int numChannels = 2); // sizes every line whatever the channel count
     void clear() noexcept;
 
+    // One frame of two floats.
     LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept;
+    void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
+    {
+        processFrameByFrame (*this, run, output, rates);
+    }
 
     // The mono rising layer for one frame: advances its gate, and its oscillator and noise only
     // while the gate is open.

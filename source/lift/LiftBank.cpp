@@ -71,64 +71,139 @@ void LiftBank::selectMode (int mode, bool immediate)
     }
 }
 
-LiftVoiceOutput LiftBank::runVoice (int slot, const float* input, int numChannels, float lift) noexcept
+void LiftBank::runVoice (int slot, const LiftRun& run, LiftRunOutput& output) noexcept
 {
-    LiftVoiceOutput out;
-    withVoice (slot, [&] (LiftVoice auto& voice) noexcept { out = voice.process (input, numChannels, lift, rates); });
-    return out;
+    withVoice (slot, [&] (LiftVoice auto& voice) noexcept { voice.process (run, output, rates); });
 }
 
-LiftVoiceOutput LiftBank::crossFade (const float* input, int numChannels, float lift) noexcept
+// Plays the run with every slot that has a gain, in slot order, and mixes their results frame by
+// frame under their gains; a slot whose gain falls to 0 has its voice cleared there. Writes the
+// mix over samples and returns the mixed corner at the run's last frame.
+float LiftBank::crossFade (const LiftRun& run, float* const* samples, float& ambienceLevel) noexcept
 {
-    LiftVoiceOutput mix;
+    const int numFrames = run.numFrames;
+    const int numChannels = run.numChannels;
+
+    float mix[2][maxLiftRunFrames] = {};
+    float mixedAmbience[maxLiftRunFrames] = {};
+    float mixedHighPassHz = 0.0f;
+
+    float voiceSamples[2][maxLiftRunFrames];
+    float voiceAmbience[maxLiftRunFrames];
+    float voiceGains[maxLiftRunFrames];
 
     for (int slot = 0; slot < numModes; ++slot)
     {
         auto& gain = gains[(size_t) slot];
+        int first = 0;
 
-        if (gain.isIdleAt (0.0f))
-            continue;
-
-        const float g = gain.advance();
-
-        if (! (g > 0.0f))
+        while (first < numFrames && ! gain.isIdleAt (0.0f))
         {
-            // Faded out: the voice restarts from silence the next time it is faded in.
-            clearSlot (slot);
-            continue;
+            // The frames from first on at which this slot sounds.
+            int end = first;
+            bool fadedOut = false;
+
+            for (; end < numFrames && ! gain.isIdleAt (0.0f); ++end)
+            {
+                const float g = gain.advance();
+                if (! (g > 0.0f))
+                {
+                    fadedOut = true;
+                    break;
+                }
+                voiceGains[end] = g;
+            }
+
+            if (end > first)
+            {
+                LiftRunOutput voice { { voiceSamples[0] + first, voiceSamples[1] + first }, voiceAmbience + first };
+                runVoice (slot, run.part (first, end - first), voice);
+
+                for (int k = first; k < end; ++k)
+                {
+                    for (int c = 0; c < numChannels; ++c)
+                        mix[c][k] += voiceGains[k] * voiceSamples[c][k];
+                    mixedAmbience[k] += voiceGains[k] * voiceAmbience[k];
+                }
+
+                if (end == numFrames)
+                    mixedHighPassHz += voiceGains[end - 1] * voice.highPassHz;
+            }
+
+            if (fadedOut)
+            {
+                // The voice restarts from silence the next time it is faded in.
+                clearSlot (slot);
+                ++end;
+            }
+
+            first = end;
         }
-
-        const auto voice = runVoice (slot, input, numChannels, lift);
-
-        for (int c = 0; c < numChannels; ++c)
-            mix.sample[c] += g * voice.sample[c];
-
-        mix.highPassHz += g * voice.highPassHz;
-        mix.ambiencePeak += g * voice.ambiencePeak;
     }
 
-    return mix;
+    for (int k = 0; k < numFrames; ++k)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            samples[c][k] = mix[c][k];
+        ambienceLevel = std::max (ambienceLevel, mixedAmbience[k]);
+    }
+
+    return mixedHighPassHz;
 }
 
-void LiftBank::process (float* frame, int numChannels, float lift, float& highPassHz, float& ambienceLevel) noexcept
+void LiftBank::processRun (float* const* samples, int numChannels, const float* lift, int numFrames,
+                           float& highPassHz, float& ambienceLevel) noexcept
 {
-    // Before prepare there are no delay lines to run: pass the frame through. The profile
+    LiftAmounts amounts;
+    amounts.fill (lift, numFrames);
+    const LiftRun run (samples, numChannels, amounts, numFrames);
+
+    // While a fade runs the slots are mixed; once the selected slot has arrived it plays alone at
+    // gain 1, which is not multiplied in.
+    auto& selectedGain = gains[(size_t) selectedMode];
+    const int fadeFrames = selectedGain.isIdle() ? 0 : std::min (numFrames, selectedGain.remaining);
+
+    if (fadeFrames > 0)
+        highPassHz = crossFade (run.part (0, fadeFrames), samples, ambienceLevel);
+
+    if (fadeFrames == numFrames)
+        return;
+
+    float* const rest[2] = { samples[0] + fadeFrames, samples[1] + fadeFrames };
+    float ambience[maxLiftRunFrames];
+    LiftRunOutput output { { rest[0], rest[1] }, ambience };
+    runVoice (selectedMode, run.part (fadeFrames, numFrames - fadeFrames), output);
+
+    for (int k = 0; k < numFrames - fadeFrames; ++k)
+        ambienceLevel = std::max (ambienceLevel, ambience[k]);
+    highPassHz = output.highPassHz;
+}
+
+void LiftBank::process (float* const* samples, int numChannels, const float* lift, int numFrames, float& highPassHz,
+                        float& ambienceLevel) noexcept
+{
+    // Before prepare there are no delay lines to run: pass the frames through. The profile
     // voices size lines only for the prepared channels, so never run more than that.
     if (preparedChannels == 0)
         return;
 
     numChannels = std::clamp (numChannels, 1, preparedChannels);
-    const float input[2] = { frame[0], frame[1] };
 
-    // Outside a fade the selected slot plays alone at gain 1, which is not multiplied in.
-    const auto out = gains[(size_t) selectedMode].isIdle()
-                         ? runVoice (selectedMode, input, numChannels, lift)
-                         : crossFade (input, numChannels, lift);
+    for (int first = 0; first < numFrames; first += maxLiftRunFrames)
+    {
+        const int count = std::min (maxLiftRunFrames, numFrames - first);
+        float* const part[2] = { samples[0] + first, samples[1] + first };
+        processRun (part, numChannels, lift + first, count, highPassHz, ambienceLevel);
+    }
 
-    frame[0] = out.sample[0];
-    frame[1] = out.sample[1];
-    highPassHz = out.highPassHz;
-    ambienceLevel = std::max (ambienceLevel, out.ambiencePeak);
+    if (numChannels == 1)
+        std::fill_n (samples[1], numFrames, 0.0f);
+}
+
+void LiftBank::process (float* frame, int numChannels, float lift, float& highPassHz, float& ambienceLevel) noexcept
+{
+    float* const samples[2] = { &frame[0], &frame[1] };
+    process (samples, numChannels, &lift, 1, highPassHz, ambienceLevel);
 }
 
 int LiftBank::currentMode() const noexcept

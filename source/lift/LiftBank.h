@@ -4,6 +4,7 @@
 #include "dsp/LinearRamp.h"
 #include "AscendVoice.h"
 #include "BloomVoice.h"
+#include "LiftRun.h"
 #include "LiftStyle.h"
 #include "LiftVoice.h"
 #include "ProfileVoice.h"
@@ -42,8 +43,13 @@ public:
     void clearState();                          // every voice silent; gains and mode kept
     void selectMode (int mode, bool immediate); // mode already clamped to 0..5
 
-    // frame: two floats in/out. Sets highPassHz to this frame's corner, raises ambienceLevel
-    // to this frame's ambience peak.
+    // numFrames frames of numChannels in place (both arrays exist; channel 1 is set to 0 in
+    // mono), each at its own Lift amount. Sets highPassHz to the last frame's corner, raises
+    // ambienceLevel to the largest ambience peak among the frames.
+    void process (float* const* samples, int numChannels, const float* lift, int numFrames, float& highPassHz,
+                  float& ambienceLevel) noexcept;
+
+    // One frame of two floats.
     void process (float* frame, int numChannels, float lift, float& highPassHz, float& ambienceLevel) noexcept;
 
     int currentMode() const noexcept;
@@ -73,9 +79,11 @@ private:
         std::apply ([&] (auto&... voice) { (action (voice), ...); }, voices);
     }
 
-    LiftVoiceOutput runVoice (int slot, const float* input, int numChannels, float lift) noexcept;
+    void processRun (float* const* samples, int numChannels, const float* lift, int numFrames, float& highPassHz,
+                     float& ambienceLevel) noexcept;
+    void runVoice (int slot, const LiftRun& run, LiftRunOutput& output) noexcept;
     void clearSlot (int slot) noexcept;
-    LiftVoiceOutput crossFade (const float* input, int numChannels, float lift) noexcept;
+    float crossFade (const LiftRun& run, float* const* samples, float& ambienceLevel) noexcept;
 
     Voices voices;
     std::array<LinearRamp, numModes> gains;

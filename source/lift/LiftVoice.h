@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiftRun.h"
 #include "LiftVoiceOutput.h"
 #include "dsp/FilterRates.h"
 
@@ -10,19 +11,53 @@ namespace vell
 
 // What the Lift bank asks of every voice, alike for all six. prepare sizes the voice's delay
 // lines for a rate and channel count (the only call that allocates); clear returns it to
-// silence; process runs one frame of numChannels (1 or 2, at most the prepared count) at a
-// Lift amount, leaving the input alone. A voice keeps only the state its own sound needs.
+// silence; process plays a run of frames of numChannels (1 or 2, at most the prepared count).
 template <typename Voice>
-concept LiftVoice = requires (Voice voice, double sampleRate, int numChannels, const float* input, float lift,
-                              const FilterRates& rates) {
+concept LiftVoice = requires (Voice voice, double sampleRate, int numChannels, const LiftRun& run,
+                              LiftRunOutput& output, const FilterRates& rates) {
     voice.prepare (sampleRate, numChannels);
     { voice.clear() } noexcept;
-    { voice.process (input, numChannels, lift, rates) } noexcept -> std::same_as<LiftVoiceOutput>;
+    { voice.process (run, output, rates) } noexcept -> std::same_as<void>;
 };
 
 // The state a voice does not have: takes no room and clears to nothing.
 struct NoVoiceState
 {
 };
+
+// A run played through a voice whose sound is written one frame at a time
+// (process (input, numChannels, lift, rates) for a frame of two floats).
+template <typename Voice>
+void processFrameByFrame (Voice& voice, const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
+{
+    for (int k = 0; k < run.numFrames; ++k)
+    {
+        const float input[2] = { run.input[0][k], run.numChannels == 2 ? run.input[1][k] : 0.0f };
+        const LiftVoiceOutput frame = voice.process (input, run.numChannels, run.lift[k], rates);
+
+        output.sample[0][k] = frame.sample[0];
+        if (run.numChannels == 2)
+            output.sample[1][k] = frame.sample[1];
+        output.ambiencePeak[k] = frame.ambiencePeak;
+        output.highPassHz = frame.highPassHz;
+    }
+}
+
+// One frame through a voice whose sound is written a run at a time: two floats in, the frame's
+// results out (channel 1 stays 0 in mono).
+template <typename Voice>
+LiftVoiceOutput processOneFrame (Voice& voice, const float* input, int numChannels, float lift,
+                                 const FilterRates& rates) noexcept
+{
+    LiftAmounts amounts;
+    amounts.fill (&lift, 1);
+    const float* channels[2] = { &input[0], &input[1] };
+
+    LiftVoiceOutput result;
+    LiftRunOutput output { { &result.sample[0], &result.sample[1] }, &result.ambiencePeak };
+    voice.process (LiftRun (channels, numChannels, amounts, 1), output, rates);
+    result.highPassHz = output.highPassHz;
+    return result;
+}
 
 } // namespace vell

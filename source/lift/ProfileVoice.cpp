@@ -191,99 +191,130 @@ namespace
         return (residue / surge.drive + h2) * surge.makeUp;
     }
 
+    // What a profile voice derives from the Lift amount, per frame of a run. No frame depends on
+    // another, so the compiler works these out several frames at a time.
+    template <int slot>
+    struct ProfileControls
+    {
+        static constexpr bool isSurge = slot == surgeSlot;
+
+        float highPassCoefficient[maxLiftRunFrames];
+        float dampingCoefficient[maxLiftRunFrames];
+        float feedback[maxLiftRunFrames];
+        float wetScale[maxLiftRunFrames];
+        float directScale[maxLiftRunFrames];
+        [[no_unique_address]] std::conditional_t<isSurge, std::array<SurgeDrive, maxLiftRunFrames>, NoVoiceState> surge;
+        float lastHighPassHz = 0.0f;
+
+        ProfileControls (const LiftRun& run, const FilterRates& rates) noexcept
+        {
+            constexpr const ProfileRow& row = profileRows[(size_t) slot];
+
+            for (int k = 0; k < run.numFrames; ++k)
+            {
+                const float x = run.lift[k];
+                const float x2 = run.squared[k];
+                const float sweepLaw = isSurge ? x2 : run.cubed[k];
+                const float highPassHz = std::min (rates.maxFilterHz, 32.0f + row.sweepSpanHz * sweepLaw);
+
+                highPassCoefficient[k] = onePoleCoefficient (highPassHz, rates);
+                dampingCoefficient[k] = onePoleCoefficient (row.dampingHz - row.dampingTiltHz * x, rates);
+                feedback[k] = row.feedbackBase + row.feedbackSlope * x;
+                wetScale[k] = row.wetGain * x2;
+                directScale[k] = 1.0f - row.directDuck * x2;
+
+                if constexpr (isSurge)
+                    surge[(size_t) k] = { 1.0f + 7.5f * x2, 1.0f + 2.2f * x2, 0.7f * x2 };
+
+                lastHighPassHz = highPassHz;
+            }
+        }
+    };
+
     // Slot and channel count are compile-time here so the per-voice switches cost nothing. Both
     // channels travel side by side in FloatPairs through the scalar arithmetic in its order, so
-    // each lane is what a pass over that channel alone would give, bit for bit.
+    // each lane is what a pass over that channel alone would give, bit for bit. The filter states
+    // stay in registers for the whole run.
     template <int slot, int numChannels, typename Spiral>
-    LiftVoiceOutput runProfile (ProfileChannel<slot>* channels, Spiral& spiral, const FilterRates& rates,
-                                const float* input, float x) noexcept
+    void runProfile (ProfileChannel<slot>* channels, Spiral& spiral, const FilterRates& rates, const LiftRun& run,
+                     LiftRunOutput& output) noexcept
     {
         constexpr bool isSpiral = slot == spiralSlot;
         constexpr bool isSurge = slot == surgeSlot;
         constexpr bool clipsOutput = slot == airSlot || slot == surgeSlot;
         constexpr const ProfileRow& row = profileRows[(size_t) slot];
 
-        LiftVoiceOutput result;
-
-        const float x2 = x * x;
-        const float sweepLaw = isSurge ? x2 : x * x * x;
-        result.highPassHz = std::min (rates.maxFilterHz, 32.0f + row.sweepSpanHz * sweepLaw);
-
-        const float highPassCoefficient = onePoleCoefficient (result.highPassHz, rates);
-        const float dampingCoefficient = onePoleCoefficient (row.dampingHz - row.dampingTiltHz * x, rates);
-
-        const float feedback = row.feedbackBase + row.feedbackSlope * x;
-        const float wetScale = row.wetGain * x2;
-        const float directScale = 1.0f - row.directDuck * x2;
-        const float blend = (2.0f - x) * x;
-
-        std::array<BandTableEntry, numBands> bands {};
-        if constexpr (isSpiral)
-            bands = advanceSpiralBands (spiral.phase, x, spiral.table, rates);
-
-        SurgeDrive surge {};
-        if constexpr (isSurge)
-            surge = { 1.0f + 7.5f * x2, 1.0f + 2.2f * x2, 0.7f * x2 };
-
+        const ProfileControls<slot> controls (run, rates);
         FilterStatePair<slot, numChannels> state (channels);
 
-        // Each damping filter also hears the other channel's line, so read both before writing.
-        const FloatPair fed = readLines<numChannels, &ProfileLines::feedbackLine> (channels);
-        const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
-
-        const FloatPair dry (input[0], numChannels == 2 ? input[1] : 0.0f);
-        const FloatPair v = clamp (dry, -inputLimit, inputLimit);
-
-        state.s1 += highPassCoefficient * (v - state.s1);
-        const FloatPair h1 = v - state.s1;
-        state.s2 += highPassCoefficient * (h1 - state.s2);
-        const FloatPair h2 = h1 - state.s2;
-
-        const FloatPair filtered = lerp (h1, h2, x);
-
-        FloatPair main = filtered;
-        FloatPair send = h2;
-
-        if constexpr (isSpiral)
+        for (int k = 0; k < run.numFrames; ++k)
         {
-            const FloatPair sum = runSpiralBands (state, bands, h1);
-            main = lerp (filtered, 2.2f * sum, 0.76f * x);
-            send = lerp (h2, 2.9f * sum, 0.65f * x2);
+            const float x = run.lift[k];
+
+            std::array<BandTableEntry, numBands> bands {};
+            if constexpr (isSpiral)
+                bands = advanceSpiralBands (spiral.phase, x, spiral.table, rates);
+
+            // Each damping filter also hears the other channel's line, so read both before writing.
+            const FloatPair fed = readLines<numChannels, &ProfileLines::feedbackLine> (channels);
+            const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
+
+            const FloatPair dry (run.input[0][k], numChannels == 2 ? run.input[1][k] : 0.0f);
+            const FloatPair v = clamp (dry, -inputLimit, inputLimit);
+
+            const float highPassCoefficient = controls.highPassCoefficient[k];
+            state.s1 += highPassCoefficient * (v - state.s1);
+            const FloatPair h1 = v - state.s1;
+            state.s2 += highPassCoefficient * (h1 - state.s2);
+            const FloatPair h2 = h1 - state.s2;
+
+            const FloatPair filtered = lerp (h1, h2, x);
+
+            FloatPair main = filtered;
+            FloatPair send = h2;
+
+            if constexpr (isSpiral)
+            {
+                const FloatPair sum = runSpiralBands (state, bands, h1);
+                main = lerp (filtered, 2.2f * sum, 0.76f * x);
+                send = lerp (h2, 2.9f * sum, 0.65f * run.squared[k]);
+            }
+            else if constexpr (isSurge)
+            {
+                const SurgeDrive& surge = controls.surge[(size_t) k];
+                const FloatPair driven = drivenLayer<numChannels> (channels, state, surge, h2);
+                send = lerp (h2, driven, surge.sendMix);
+                main = lerp (filtered, send, x);
+            }
+
+            const FloatPair y1 = readLines<numChannels, &ProfileLines::diffuser1> (channels) - row.diffusion1 * main;
+            writeLines<numChannels, &ProfileLines::diffuser1> (channels, row.diffusion1 * y1 + main);
+
+            const FloatPair y2 = readLines<numChannels, &ProfileLines::diffuser2> (channels) - row.diffusion2 * y1;
+            writeLines<numChannels, &ProfileLines::diffuser2> (channels, row.diffusion2 * y2 + y1);
+
+            state.damping += controls.dampingCoefficient[k] * (row.selfFeed * fed + row.crossFeed * other - state.damping);
+            writeLines<numChannels, &ProfileLines::feedbackLine> (channels, state.damping * controls.feedback[k] + feedbackInjection * y2);
+
+            const FloatPair wet = (row.tapMix * y2 + row.dampedMix * state.damping) * controls.wetScale[k];
+            FloatPair out = lerp (dry, send, run.blend[k]) * controls.directScale[k] + wet;
+
+            if constexpr (clipsOutput)
+                out = liftSoftClip (out, x);
+
+            const FloatPair wetLevel = abs (wet);
+            output.sample[0][k] = out.lane0();
+            float ambiencePeak = maxOf (0.0f, wetLevel.lane0());
+            if constexpr (numChannels == 2)
+            {
+                output.sample[1][k] = out.lane1();
+                ambiencePeak = maxOf (ambiencePeak, wetLevel.lane1());
+            }
+            output.ambiencePeak[k] = ambiencePeak;
         }
-        else if constexpr (isSurge)
-        {
-            const FloatPair driven = drivenLayer<numChannels> (channels, state, surge, h2);
-            send = lerp (h2, driven, surge.sendMix);
-            main = lerp (filtered, send, x);
-        }
-
-        const FloatPair y1 = readLines<numChannels, &ProfileLines::diffuser1> (channels) - row.diffusion1 * main;
-        writeLines<numChannels, &ProfileLines::diffuser1> (channels, row.diffusion1 * y1 + main);
-
-        const FloatPair y2 = readLines<numChannels, &ProfileLines::diffuser2> (channels) - row.diffusion2 * y1;
-        writeLines<numChannels, &ProfileLines::diffuser2> (channels, row.diffusion2 * y2 + y1);
-
-        state.damping += dampingCoefficient * (row.selfFeed * fed + row.crossFeed * other - state.damping);
-        writeLines<numChannels, &ProfileLines::feedbackLine> (channels, state.damping * feedback + feedbackInjection * y2);
-
-        const FloatPair wet = (row.tapMix * y2 + row.dampedMix * state.damping) * wetScale;
-        FloatPair out = lerp (dry, send, blend) * directScale + wet;
-
-        if constexpr (clipsOutput)
-            out = liftSoftClip (out, x);
 
         state.storeTo (channels);
-
-        const FloatPair wetLevel = abs (wet);
-        result.sample[0] = out.lane0();
-        result.ambiencePeak = maxOf (0.0f, wetLevel.lane0());
-        if constexpr (numChannels == 2)
-        {
-            result.sample[1] = out.lane1();
-            result.ambiencePeak = maxOf (result.ambiencePeak, wetLevel.lane1());
-        }
-
-        return result;
+        output.highPassHz = controls.lastHighPassHz;
     }
 } // namespace
 
@@ -312,11 +343,12 @@ void ProfileVoice<slot>::clear() noexcept
 }
 
 template <int slot>
-LiftVoiceOutput ProfileVoice<slot>::process (const float* input, int numChannels, float lift,
-                                             const FilterRates& rates) noexcept
+void ProfileVoice<slot>::process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
 {
-    return numChannels == 2 ? runProfile<slot, 2> (channels, spiral, rates, input, lift)
-                            : runProfile<slot, 1> (channels, spiral, rates, input, lift);
+    if (run.numChannels == 2)
+        runProfile<slot, 2> (channels, spiral, rates, run, output);
+    else
+        runProfile<slot, 1> (channels, spiral, rates, run, output);
 }
 
 template <int slot>

@@ -1,0 +1,74 @@
+#pragma once
+
+namespace vell
+{
+
+// The Lift stage works on runs of consecutive frames, never longer than this, so that its
+// scratch arrays live on the stack.
+inline constexpr int maxLiftRunFrames = 64;
+
+// The values every voice derives from the Lift amount alone, per frame of a run. They are
+// worked out once and read by every voice that plays the run (two or more in a cross-fade).
+struct LiftAmounts
+{
+    float lift[maxLiftRunFrames];
+    float squared[maxLiftRunFrames];
+    float cubed[maxLiftRunFrames];
+    float blend[maxLiftRunFrames]; // (2 - x) x: how far the direct path has given way to the voice
+
+    void fill (const float* amounts, int numFrames) noexcept
+    {
+        for (int k = 0; k < numFrames; ++k)
+        {
+            const float x = amounts[k];
+            lift[k] = x;
+            squared[k] = x * x;
+            cubed[k] = x * x * x;
+            blend[k] = (2.0f - x) * x;
+        }
+    }
+};
+
+// A run of frames handed to a voice: its input per channel (channel 1 only read in stereo)
+// and the shared per-frame amounts.
+struct LiftRun
+{
+    const float* input[2];
+    int numChannels;  // 1 or 2, at most what the voice was prepared for
+    int numFrames;    // 1..maxLiftRunFrames
+    const float* lift;
+    const float* squared;
+    const float* cubed;
+    const float* blend;
+
+    LiftRun (const float* const* channels, int channelCount, const LiftAmounts& amounts, int frames) noexcept
+        : input { channels[0], channels[1] }, numChannels (channelCount), numFrames (frames),
+          lift (amounts.lift), squared (amounts.squared), cubed (amounts.cubed), blend (amounts.blend)
+    {
+    }
+
+    // The frames [first, first + count) of this run.
+    LiftRun part (int first, int count) const noexcept
+    {
+        LiftRun sub = *this;
+        sub.input[0] += first;
+        sub.input[1] += first;
+        sub.numFrames = count;
+        sub.lift += first;
+        sub.squared += first;
+        sub.cubed += first;
+        sub.blend += first;
+        return sub;
+    }
+};
+
+// Where a voice leaves a run's results. The sample arrays may be the run's input arrays (each
+// frame is read before it is written); channel 1 is left alone in mono.
+struct LiftRunOutput
+{
+    float* sample[2];
+    float* ambiencePeak;     // per frame: largest |wet| over the frame's channels
+    float highPassHz = 0.0f; // the sweep corner at the run's last frame
+};
+
+} // namespace vell
