@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace vell
 {
 namespace
@@ -273,6 +278,70 @@ TEST (LiftBank, IsSafeBeforePrepareAndWithMoreChannelsThanPrepared)
             float stereo[2] = { 0.5f, 0.5f };
             voice.bank.process (stereo, 2, 1.0f, voice.highPassHz, voice.ambienceLevel);
             ASSERT_EQ (stereo[1], 0.0f);
+        }
+    }
+}
+
+// The engine hands the bank runs of frames. A run must play exactly what the same frames give one
+// at a time, whatever a fade does inside it: starts, ends, is interrupted, or a voice fades out
+// and is cleared there; longer runs than the bank's own scratch space are split inside it.
+TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
+{
+    struct Segment
+    {
+        int mode;
+        int frames;
+    };
+    // The fade is 2160 frames at 48 kHz.
+    const Segment segments[] = { { 0, 300 }, { 2, 1000 }, { 5, 700 }, { 1, 2500 }, { 3, 90 }, { 3, 2300 }, { 4, 129 } };
+
+    for (int channels : { 2, 1 })
+    {
+        LiftBank whole, single;
+        for (auto* bank : { &whole, &single })
+        {
+            bank->prepare (makeLiftSetup (studioRate, channels));
+            bank->reset();
+        }
+
+        TestNoise noise;
+        float wholeCorner = 0.0f, singleCorner = 0.0f;
+        int frameCount = 0;
+
+        for (const auto& segment : segments)
+        {
+            whole.selectMode (segment.mode, false);
+            single.selectMode (segment.mode, false);
+
+            std::vector<float> left ((size_t) segment.frames), right ((size_t) segment.frames), amounts ((size_t) segment.frames);
+            for (int k = 0; k < segment.frames; ++k, ++frameCount)
+            {
+                left[(size_t) k] = 0.5f * noise.next();
+                right[(size_t) k] = 0.5f * noise.next();
+                amounts[(size_t) k] = 0.2f + 0.8f * (float) (frameCount % 397) / 397.0f;
+            }
+
+            float wholeAmbience = 0.0f;
+            float* const samples[2] = { left.data(), right.data() };
+            const auto input = std::pair (left, right);
+            whole.process (samples, channels, amounts.data(), segment.frames, wholeCorner, wholeAmbience);
+
+            float singleAmbience = 0.0f;
+            for (int k = 0; k < segment.frames; ++k)
+            {
+                float frame[2] = { input.first[(size_t) k], input.second[(size_t) k] };
+                single.process (frame, channels, amounts[(size_t) k], singleCorner, singleAmbience);
+
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (frame[0]), std::bit_cast<std::uint32_t> (left[(size_t) k]))
+                    << channels << " channels, mode " << segment.mode << ", frame " << k;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (frame[1]), std::bit_cast<std::uint32_t> (right[(size_t) k]))
+                    << channels << " channels, mode " << segment.mode << ", frame " << k;
+            }
+
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeCorner), std::bit_cast<std::uint32_t> (singleCorner));
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeAmbience), std::bit_cast<std::uint32_t> (singleAmbience));
+            for (int slot = 0; slot < LiftBank::numModes; ++slot)
+                EXPECT_EQ (whole.slotGain (slot), single.slotGain (slot));
         }
     }
 }
