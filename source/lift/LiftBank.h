@@ -27,12 +27,15 @@ struct LiftSetup
     int modeFadeSamples = 1;  // cross-fade length between modes
 };
 
-// The Lift stage: six voices, one per Lift mode (LiftStyle.h), of which one is selected. A change of mode while the stage runs cross-fades the
-// slots linearly with equal gains summing to 1; a slot that fades out to 0 has its voice cleared
-// so it restarts from silence.
+// The Lift stage: six voices, one per Lift mode (LiftStyle.h), of which one is selected. A
+// change of mode while the stage runs cross-fades the slots linearly with equal gains summing to
+// 1; a slot that fades out to 0 has its voice cleared so it restarts from silence.
+//
+// Frames go through in runs of up to maxLiftRunFrames: each voice plays a whole run before the
+// next, and what every voice derives from the Lift amount alone is worked out once per run.
 //
 // No latency. prepare is the only call that allocates (delay lines). Everything else runs on
-// the audio thread: no locks, no allocation, per-frame work only.
+// the audio thread: no locks, no allocation; scratch space is on the stack.
 class LiftBank
 {
 public:
