@@ -63,101 +63,147 @@ void BloomVoice::clear() noexcept
     lfoPhase = 0.0f;
 }
 
-LiftVoiceOutput BloomVoice::process (const float* input, int numChannels, float x, const FilterRates& rates) noexcept
+namespace
 {
-    LiftVoiceOutput result;
-
-    const float b = rampIn (x, 0.48f, 0.52f);
-    const float swell = smoothstep (b);
-    const float late = smoothstep (rampIn (x, 0.64f, 0.36f));
-
-    const float x2 = x * x;
-    result.highPassHz = std::min (rates.maxFilterHz, 32.0f + 1150.0f * x2 + 2500.0f * swell * x2);
-    const float highPassCoefficient = onePoleCoefficient (result.highPassHz, rates);
-
-    lfoPhase += (0.4f + 1.4f * b) * rates.inverseSampleRate;
-    if (lfoPhase >= 1.0f)
-        lfoPhase -= 1.0f;
-    const float triangle = 1.0f - 4.0f * std::abs (lfoPhase - 0.5f);
-
-    const float lowCutCoefficient = onePoleCoefficient (90.0f + 210.0f * x2, rates);
-    const float preFeedback = 0.12f + 0.29f * swell;
-    const float directScale = (1.0f - 0.18f * x - 0.51f * swell) * (1.0f - 0.4f * late);
-    const float blend = (2.0f - x) * x;
-
-    // Send and direct path per channel.
-    float direct[2] = { 0.0f, 0.0f };
-    float echo[2] = { 0.0f, 0.0f };
-    float diffused[2] = { 0.0f, 0.0f };
-
-    for (int c = 0; c < numChannels; ++c)
+    // What Bloom derives from the Lift amount, per frame of a run. Apart from the LFO, no frame
+    // depends on another, so the compiler works these out several frames at a time.
+    struct BloomControls
     {
-        const float v = std::clamp (input[c], -inputLimit, inputLimit);
-        const auto [h1, h2] = sweep[c].process (v, highPassCoefficient);
-        direct[c] = lerp (v, h2, blend) * directScale;
+        float highPassHz[maxLiftRunFrames];
+        float highPassCoefficient[maxLiftRunFrames];
+        float lowCutCoefficient[maxLiftRunFrames];
+        float preFeedback[maxLiftRunFrames];
+        float echoInSend[maxLiftRunFrames];
+        float directScale[maxLiftRunFrames];
+        float dampingCoefficient[maxLiftRunFrames];
+        float feedback[maxLiftRunFrames];
+        float widthScale[maxLiftRunFrames];
+        float wetLevel[maxLiftRunFrames];
+        float preGain[maxLiftRunFrames];
+        float wetCutCoefficient[maxLiftRunFrames];
+        float steepMix[maxLiftRunFrames];
+        float wetScale[maxLiftRunFrames];
 
-        sendLow[c] += lowCutCoefficient * (v - sendLow[c]);
-        const float u = v - sendLow[c];
-        sendSweep[c] += highPassCoefficient * (u - sendSweep[c]);
-        const float p = u - sendSweep[c];
+        BloomControls (const LiftRun& run, const FilterRates& rates, float& lfoPhase) noexcept
+        {
+            float lfoRate[maxLiftRunFrames];
+            float swell[maxLiftRunFrames];
 
-        auto& preDelay = preDelays[(size_t) c];
-        echo[c] = preDelay.read();
-        preDelay.write (p + preFeedback * echo[c]);
+            for (int k = 0; k < run.numFrames; ++k)
+            {
+                const float x = run.lift[k];
+                const float x2 = run.squared[k];
+                const float b = rampIn (x, 0.48f, 0.52f);
+                const float s = smoothstep (b);
+                const float late = smoothstep (rampIn (x, 0.64f, 0.36f));
 
-        const float q = u + 0.47f * swell * echo[c];
+                highPassHz[k] = std::min (rates.maxFilterHz, 32.0f + 1150.0f * x2 + 2500.0f * s * x2);
+                highPassCoefficient[k] = onePoleCoefficient (highPassHz[k], rates);
+                lfoRate[k] = (0.4f + 1.4f * b) * rates.inverseSampleRate;
+                lowCutCoefficient[k] = onePoleCoefficient (90.0f + 210.0f * x2, rates);
+                preFeedback[k] = 0.12f + 0.29f * s;
+                echoInSend[k] = 0.47f * s;
+                directScale[k] = (1.0f - 0.18f * x - 0.51f * s) * (1.0f - 0.4f * late);
+                dampingCoefficient[k] = onePoleCoefficient (2900.0f + 5150.0f * x, rates);
+                feedback[k] = 0.53f + 0.33f * x;
+                wetLevel[k] = (1.32f * x + 0.68f) * x;
+                preGain[k] = 0.62f * s;
+                wetCutCoefficient[k] = onePoleCoefficient (90.0f + 430.0f * x2 + 520.0f * late, rates);
+                steepMix[k] = 0.75f * late;
+                wetScale[k] = 1.0f - 0.21f * late;
+                swell[k] = s;
+            }
 
-        auto& first = diffuserLines[(size_t) c];
-        const float y = first.read() - firstDiffusion * q;
-        first.write (firstDiffusion * y + q);
+            // The triangle LFO that moves the width runs on from frame to frame.
+            for (int k = 0; k < run.numFrames; ++k)
+            {
+                lfoPhase += lfoRate[k];
+                if (lfoPhase >= 1.0f)
+                    lfoPhase -= 1.0f;
+                const float triangle = 1.0f - 4.0f * std::abs (lfoPhase - 0.5f);
+                widthScale[k] = (0.065f * triangle + 0.09f) * swell[k] + 0.18f;
+            }
+        }
+    };
+} // namespace
 
-        auto& second = diffuserLines[(size_t) c + 2];
-        diffused[c] = second.read() - secondDiffusion * y;
-        second.write (secondDiffusion * diffused[c] + y);
+void BloomVoice::process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
+{
+    const int numChannels = run.numChannels;
+    const BloomControls controls (run, rates, lfoPhase);
+
+    for (int k = 0; k < run.numFrames; ++k)
+    {
+        const float x = run.lift[k];
+
+        // Send and direct path per channel.
+        float direct[2] = { 0.0f, 0.0f };
+        float echo[2] = { 0.0f, 0.0f };
+        float diffused[2] = { 0.0f, 0.0f };
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float v = std::clamp (run.input[c][k], -inputLimit, inputLimit);
+            const auto [h1, h2] = sweep[c].process (v, controls.highPassCoefficient[k]);
+            direct[c] = lerp (v, h2, run.blend[k]) * controls.directScale[k];
+
+            sendLow[c] += controls.lowCutCoefficient[k] * (v - sendLow[c]);
+            const float u = v - sendLow[c];
+            sendSweep[c] += controls.highPassCoefficient[k] * (u - sendSweep[c]);
+            const float p = u - sendSweep[c];
+
+            auto& preDelay = preDelays[(size_t) c];
+            echo[c] = preDelay.read();
+            preDelay.write (p + controls.preFeedback[k] * echo[c]);
+
+            const float q = u + controls.echoInSend[k] * echo[c];
+
+            auto& first = diffuserLines[(size_t) c];
+            const float y = first.read() - firstDiffusion * q;
+            first.write (firstDiffusion * y + q);
+
+            auto& second = diffuserLines[(size_t) c + 2];
+            diffused[c] = second.read() - secondDiffusion * y;
+            second.write (secondDiffusion * diffused[c] + y);
+        }
+
+        // Householder feedback network, once per frame.
+        const float left = diffused[0];
+        const float right = numChannels == 2 ? diffused[1] : diffused[0];
+
+        float d[4];
+        for (size_t n = 0; n < 4; ++n)
+        {
+            networkDamping[n] += controls.dampingCoefficient[k] * (networkLines[n].read() - networkDamping[n]);
+            d[n] = networkDamping[n];
+        }
+
+        const float mean = (d[0] + d[1] + d[2] + d[3]) / 2.0f;
+        const float feedback = controls.feedback[k];
+        networkLines[0].write ((d[0] - mean) * feedback + networkInjection * left);
+        networkLines[1].write ((d[1] - mean) * feedback + networkInjection * right);
+        networkLines[2].write ((d[2] - mean) * feedback - networkInjection * right);
+        networkLines[3].write ((d[3] - mean) * feedback - networkInjection * left);
+
+        // Wet output.
+        const float width = numChannels == 2 ? (d[0] - d[1] + d[2] - d[3]) * controls.widthScale[k] : 0.0f;
+        const float centre = (d[0] + d[1] - d[2] - d[3]) / 4.0f;
+
+        float ambiencePeak = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float s = c == 0 ? width : -width;
+            const float h = controls.preGain[k] * echo[c] + (s + centre) * controls.wetLevel[k];
+            const auto [g1, g2] = wetSweep[c].process (h, controls.wetCutCoefficient[k]);
+            const float wet = lerp (g1, g2, controls.steepMix[k]) * controls.wetScale[k];
+
+            output.sample[c][k] = liftSoftClip (wet + direct[c], x);
+            ambiencePeak = std::max (ambiencePeak, std::abs (wet));
+        }
+        output.ambiencePeak[k] = ambiencePeak;
     }
 
-    // Householder feedback network, once per frame.
-    const float left = diffused[0];
-    const float right = numChannels == 2 ? diffused[1] : diffused[0];
-
-    const float dampingCoefficient = onePoleCoefficient (2900.0f + 5150.0f * x, rates);
-    float d[4];
-    for (size_t k = 0; k < 4; ++k)
-    {
-        networkDamping[k] += dampingCoefficient * (networkLines[k].read() - networkDamping[k]);
-        d[k] = networkDamping[k];
-    }
-
-    const float mean = (d[0] + d[1] + d[2] + d[3]) / 2.0f;
-    const float feedback = 0.53f + 0.33f * x;
-    networkLines[0].write ((d[0] - mean) * feedback + networkInjection * left);
-    networkLines[1].write ((d[1] - mean) * feedback + networkInjection * right);
-    networkLines[2].write ((d[2] - mean) * feedback - networkInjection * right);
-    networkLines[3].write ((d[3] - mean) * feedback - networkInjection * left);
-
-    // Wet output.
-    const float width = numChannels == 2
-                            ? (d[0] - d[1] + d[2] - d[3]) * ((0.065f * triangle + 0.09f) * swell + 0.18f)
-                            : 0.0f;
-    const float centre = (d[0] + d[1] - d[2] - d[3]) / 4.0f;
-    const float wetLevel = (1.32f * x + 0.68f) * x;
-    const float preGain = 0.62f * swell;
-    const float wetCutCoefficient = onePoleCoefficient (90.0f + 430.0f * x2 + 520.0f * late, rates);
-    const float steepMix = 0.75f * late;
-    const float wetScale = 1.0f - 0.21f * late;
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const float s = c == 0 ? width : -width;
-        const float h = preGain * echo[c] + (s + centre) * wetLevel;
-        const auto [g1, g2] = wetSweep[c].process (h, wetCutCoefficient);
-        const float wet = lerp (g1, g2, steepMix) * wetScale;
-
-        result.sample[c] = liftSoftClip (wet + direct[c], x);
-        result.ambiencePeak = std::max (result.ambiencePeak, std::abs (wet));
-    }
-
-    return result;
+    output.highPassHz = controls.highPassHz[run.numFrames - 1];
 }
 
 } // namespace vell

@@ -31,11 +31,12 @@ struct BloomVoice
     void prepare (double sampleRate, int numChannels = 2); // sizes every line whatever the channel count
     void clear() noexcept;
 
+    void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
+
     // One frame of two floats.
-    LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept;
-    void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
+    LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept
     {
-        processFrameByFrame (*this, run, output, rates);
+        return processOneFrame (*this, input, numChannels, lift, rates);
     }
 };
 
