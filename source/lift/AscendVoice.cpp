@@ -141,71 +141,117 @@ float AscendVoice::nextRisingLayerSample (float x, const FilterRates& rates) noe
            * envelope * (a * a) * (3.0f - 2.0f * a);
 }
 
-LiftVoiceOutput AscendVoice::process (const float* input, int numChannels, float x, const FilterRates& rates) noexcept
+namespace
 {
-    LiftVoiceOutput result;
-
-    const float x2 = x * x;
-    result.highPassHz = std::min (rates.maxFilterHz, 32.0f + 465.0f * x2 + 1500.0f * (x * x * x * x * x));
-    const float highPassCoefficient = onePoleCoefficient (result.highPassHz, rates);
-
-    const float rise = nextRisingLayerSample (x, rates);
-    const float diffusion = 0.48f + 0.21f * x;
-
-    // Per channel: sweep, then one all-pass diffuser carrying the filtered signal and the layer.
-    float y[2] = { 0.0f, 0.0f };
-    float h2[2] = { 0.0f, 0.0f };
-
-    for (int c = 0; c < numChannels; ++c)
+    // What Ascend derives from the Lift amount, per frame of a run. No frame depends on another,
+    // so the compiler works these out several frames at a time.
+    struct AscendControls
     {
-        const float v = std::clamp (input[c], -inputLimit, inputLimit);
-        const auto filteredPair = sweep[c].process (v, highPassCoefficient);
-        h2[c] = filteredPair.h2;
+        float highPassHz[maxLiftRunFrames];
+        float highPassCoefficient[maxLiftRunFrames];
+        float diffusion[maxLiftRunFrames];
+        float dampingCoefficient[maxLiftRunFrames];
+        float feedback[maxLiftRunFrames];
+        float direct[maxLiftRunFrames];
+        float wet[maxLiftRunFrames];
 
-        const float filtered = lerp (filteredPair.h1, filteredPair.h2, x);
-        const float u = 0.22f * rise + 0.47f * filtered;
+        AscendControls (const LiftRun& run, const FilterRates& rates) noexcept
+        {
+            for (int k = 0; k < run.numFrames; ++k)
+            {
+                const float x = run.lift[k];
+                const float x2 = run.squared[k];
 
-        y[c] = diffusers[(size_t) c].read() - diffusion * u;
-        diffusers[(size_t) c].write (diffusion * y[c] + u);
+                highPassHz[k] = std::min (rates.maxFilterHz, 32.0f + 465.0f * x2 + 1500.0f * (x * x * x * x * x));
+                highPassCoefficient[k] = onePoleCoefficient (highPassHz[k], rates);
+                diffusion[k] = 0.48f + 0.21f * x;
+                dampingCoefficient[k] = onePoleCoefficient (2100.0f + 4900.0f * x, rates);
+                feedback[k] = 0.51f + 0.2f * x;
+                direct[k] = 1.0f - 0.18f * x2;
+                wet[k] = (0.56f * x + 0.22f) * x;
+            }
+        }
+    };
+} // namespace
+
+void AscendVoice::process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
+{
+    if (run.numChannels == 2)
+        play<2> (run, output, rates);
+    else
+        play<1> (run, output, rates);
+}
+
+// The channel count is compile-time here so the per-channel loops unroll.
+template <int numChannels>
+void AscendVoice::play (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
+{
+    const AscendControls controls (run, rates);
+
+    // The rising layer hears nothing of the input: all of it first.
+    float rise[maxLiftRunFrames];
+    for (int k = 0; k < run.numFrames; ++k)
+        rise[k] = nextRisingLayerSample (run.lift[k], rates);
+
+    for (int k = 0; k < run.numFrames; ++k)
+    {
+        const float x = run.lift[k];
+        const float diffusion = controls.diffusion[k];
+        const float dry[2] = { run.input[0][k], numChannels == 2 ? run.input[1][k] : 0.0f };
+
+        // Per channel: sweep, then one all-pass diffuser carrying the filtered signal and the layer.
+        float y[2] = { 0.0f, 0.0f };
+        float h2[2] = { 0.0f, 0.0f };
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float v = std::clamp (dry[c], -inputLimit, inputLimit);
+            const auto filteredPair = sweep[c].process (v, controls.highPassCoefficient[k]);
+            h2[c] = filteredPair.h2;
+
+            const float filtered = lerp (filteredPair.h1, filteredPair.h2, x);
+            const float u = 0.22f * rise[k] + 0.47f * filtered;
+
+            y[c] = diffusers[(size_t) c].read() - diffusion * u;
+            diffusers[(size_t) c].write (diffusion * y[c] + u);
+        }
+
+        const float y1 = numChannels == 2 ? y[1] : y[0];
+        const float mid = (y[0] + y1) / 2.0f;
+        const float side = (y[0] - y1) / 2.0f;
+
+        // Householder feedback network: each damped line minus half the sum of all four.
+        float d[4];
+        for (size_t n = 0; n < 4; ++n)
+        {
+            networkDamping[n] += controls.dampingCoefficient[k] * (networkLines[n].read() - networkDamping[n]);
+            d[n] = networkDamping[n];
+        }
+
+        const float mean = (d[0] + d[1] + d[2] + d[3]) / 2.0f;
+        const float feedback = controls.feedback[k];
+        networkLines[0].write ((d[0] - mean) * feedback + (mid + side));
+        networkLines[1].write ((d[1] - mean) * feedback + (mid - side));
+        networkLines[2].write ((d[2] - mean) * feedback + (side - mid));
+        networkLines[3].write ((d[3] - mean) * feedback + (-mid - side));
+
+        const float centre = (d[0] + d[1] - d[2] - d[3]) / 4.0f;
+        const float width = 0.19f * (d[0] - d[1] + d[2] - d[3]);
+
+        float ambiencePeak = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float w = numChannels == 2 ? (c == 0 ? width : -width) : 0.0f;
+            const float z = (w + centre) * controls.wet[k] + rise[k];
+
+            const float out = lerp (dry[c], h2[c], run.blend[k]) * controls.direct[k] + z;
+            output.sample[c][k] = liftSoftClip (out, x);
+            ambiencePeak = std::max (ambiencePeak, std::abs (z));
+        }
+        output.ambiencePeak[k] = ambiencePeak;
     }
 
-    const float y1 = numChannels == 2 ? y[1] : y[0];
-    const float mid = (y[0] + y1) / 2.0f;
-    const float side = (y[0] - y1) / 2.0f;
-
-    // Householder feedback network: each damped line minus half the sum of all four.
-    const float dampingCoefficient = onePoleCoefficient (2100.0f + 4900.0f * x, rates);
-    float d[4];
-    for (size_t k = 0; k < 4; ++k)
-    {
-        networkDamping[k] += dampingCoefficient * (networkLines[k].read() - networkDamping[k]);
-        d[k] = networkDamping[k];
-    }
-
-    const float mean = (d[0] + d[1] + d[2] + d[3]) / 2.0f;
-    const float feedback = 0.51f + 0.2f * x;
-    networkLines[0].write ((d[0] - mean) * feedback + (mid + side));
-    networkLines[1].write ((d[1] - mean) * feedback + (mid - side));
-    networkLines[2].write ((d[2] - mean) * feedback + (side - mid));
-    networkLines[3].write ((d[3] - mean) * feedback + (-mid - side));
-
-    const float direct = 1.0f - 0.18f * x2;
-    const float wet = (0.56f * x + 0.22f) * x;
-    const float centre = (d[0] + d[1] - d[2] - d[3]) / 4.0f;
-    const float width = 0.19f * (d[0] - d[1] + d[2] - d[3]);
-    const float blend = (2.0f - x) * x;
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const float w = numChannels == 2 ? (c == 0 ? width : -width) : 0.0f;
-        const float z = (w + centre) * wet + rise;
-
-        const float out = lerp (input[c], h2[c], blend) * direct + z;
-        result.sample[c] = liftSoftClip (out, x);
-        result.ambiencePeak = std::max (result.ambiencePeak, std::abs (z));
-    }
-
-    return result;
+    output.highPassHz = controls.highPassHz[run.numFrames - 1];
 }
 
 } // namespace vell

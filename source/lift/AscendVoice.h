@@ -50,11 +50,12 @@ struct AscendVoice
     void prepare (double sampleRate, int numChannels = 2); // sizes every line whatever the channel count
     void clear() noexcept;
 
+    void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
+
     // One frame of two floats.
-    LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept;
-    void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
+    LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept
     {
-        processFrameByFrame (*this, run, output, rates);
+        return processOneFrame (*this, input, numChannels, lift, rates);
     }
 
     // The mono rising layer for one frame: advances its gate, and its oscillator and noise only
@@ -62,6 +63,8 @@ struct AscendVoice
     float nextRisingLayerSample (float lift, const FilterRates& rates) noexcept;
 
 private:
+    template <int numChannels>
+    void play (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
     void updateGate (float lift) noexcept;
     float nextNoiseSample() noexcept;
 };

@@ -129,7 +129,16 @@ namespace
 
 void BloomVoice::process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
 {
-    const int numChannels = run.numChannels;
+    if (run.numChannels == 2)
+        play<2> (run, output, rates);
+    else
+        play<1> (run, output, rates);
+}
+
+// The channel count is compile-time here so the per-channel loops unroll.
+template <int numChannels>
+void BloomVoice::play (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
+{
     const BloomControls controls (run, rates, lfoPhase);
 
     for (int k = 0; k < run.numFrames; ++k)

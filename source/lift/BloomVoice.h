@@ -38,6 +38,10 @@ struct BloomVoice
     {
         return processOneFrame (*this, input, numChannels, lift, rates);
     }
+
+private:
+    template <int numChannels>
+    void play (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
 };
 
 } // namespace vell

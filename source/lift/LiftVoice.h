@@ -25,26 +25,8 @@ struct NoVoiceState
 {
 };
 
-// A run played through a voice whose sound is written one frame at a time
-// (process (input, numChannels, lift, rates) for a frame of two floats).
-template <typename Voice>
-void processFrameByFrame (Voice& voice, const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
-{
-    for (int k = 0; k < run.numFrames; ++k)
-    {
-        const float input[2] = { run.input[0][k], run.numChannels == 2 ? run.input[1][k] : 0.0f };
-        const LiftVoiceOutput frame = voice.process (input, run.numChannels, run.lift[k], rates);
-
-        output.sample[0][k] = frame.sample[0];
-        if (run.numChannels == 2)
-            output.sample[1][k] = frame.sample[1];
-        output.ambiencePeak[k] = frame.ambiencePeak;
-        output.highPassHz = frame.highPassHz;
-    }
-}
-
-// One frame through a voice whose sound is written a run at a time: two floats in, the frame's
-// results out (channel 1 stays 0 in mono).
+// One frame through a voice as a run of one: two floats in, the frame's results out (channel 1
+// stays 0 in mono).
 template <typename Voice>
 LiftVoiceOutput processOneFrame (Voice& voice, const float* input, int numChannels, float lift,
                                  const FilterRates& rates) noexcept
