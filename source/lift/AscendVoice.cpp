@@ -38,8 +38,7 @@ namespace
 
 void AscendVoice::prepare (double sampleRate, int /*numChannels*/)
 {
-    for (size_t k = 0; k < networkLines.size(); ++k)
-        networkLines[k].resizeForSeconds (sampleRate, networkSeconds[k]);
+    network.prepare (sampleRate, networkSeconds);
 
     // Both diffusers are sized whatever the channel count.
     for (size_t c = 0; c < diffusers.size(); ++c)
@@ -56,12 +55,10 @@ void AscendVoice::prepare (double sampleRate, int /*numChannels*/)
 
 void AscendVoice::clear() noexcept
 {
-    for (auto& line : networkLines)
-        line.clear();
+    network.clear();
     for (auto& line : diffusers)
         line.clear();
 
-    std::fill (std::begin (networkDamping), std::end (networkDamping), 0.0f);
     for (auto& s : sweep)
         s.clear();
 
@@ -220,20 +217,9 @@ void AscendVoice::play (const LiftRun& run, LiftRunOutput& output, const FilterR
         const float mid = (y[0] + y1) / 2.0f;
         const float side = (y[0] - y1) / 2.0f;
 
-        // Householder feedback network: each damped line minus half the sum of all four.
-        float d[4];
-        for (size_t n = 0; n < 4; ++n)
-        {
-            networkDamping[n] += controls.dampingCoefficient[k] * (networkLines[n].read() - networkDamping[n]);
-            d[n] = networkDamping[n];
-        }
-
-        const float mean = (d[0] + d[1] + d[2] + d[3]) / 2.0f;
-        const float feedback = controls.feedback[k];
-        networkLines[0].write ((d[0] - mean) * feedback + (mid + side));
-        networkLines[1].write ((d[1] - mean) * feedback + (mid - side));
-        networkLines[2].write ((d[2] - mean) * feedback + (side - mid));
-        networkLines[3].write ((d[3] - mean) * feedback + (-mid - side));
+        // The ambience: the Householder network carries mid and side.
+        const auto d = network.readDamped (controls.dampingCoefficient[k]);
+        network.feedBack (d, controls.feedback[k], { mid + side, mid - side, side - mid, -mid - side });
 
         const float centre = (d[0] + d[1] - d[2] - d[3]) / 4.0f;
         const float width = 0.19f * (d[0] - d[1] + d[2] - d[3]);

@@ -3,6 +3,7 @@
 #include "dsp/FilterRates.h"
 #include "dsp/LinearRamp.h"
 #include "DelayLine.h"
+#include "HouseholderNetwork.h"
 #include "LiftVoice.h"
 #include "SweepHighPass.h"
 
@@ -32,9 +33,8 @@ struct AscendVoice
     static constexpr std::uint32_t noiseSeed = 0xA841C91Du;
 
     SineTable sineTable {};
-    std::array<DelayLine, 4> networkLines;
+    HouseholderNetwork network;
     std::array<DelayLine, 2> diffusers;
-    float networkDamping[4] = {};
     SweepHighPass sweep[2];
     float oscillatorPhase = 0.0f;
     float noiseLow = 0.0f;

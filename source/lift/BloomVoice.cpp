@@ -35,8 +35,7 @@ namespace
 void BloomVoice::prepare (double sampleRate, int /*numChannels*/)
 {
     // All ten lines are sized whatever the channel count.
-    for (size_t k = 0; k < networkLines.size(); ++k)
-        networkLines[k].resizeForSeconds (sampleRate, networkSeconds[k]);
+    network.prepare (sampleRate, networkSeconds);
     for (size_t k = 0; k < diffuserLines.size(); ++k)
         diffuserLines[k].resizeForSeconds (sampleRate, diffuserSeconds[k]);
     for (size_t k = 0; k < preDelays.size(); ++k)
@@ -45,14 +44,12 @@ void BloomVoice::prepare (double sampleRate, int /*numChannels*/)
 
 void BloomVoice::clear() noexcept
 {
-    for (auto& line : networkLines)
-        line.clear();
+    network.clear();
     for (auto& line : diffuserLines)
         line.clear();
     for (auto& line : preDelays)
         line.clear();
 
-    std::fill (std::begin (networkDamping), std::end (networkDamping), 0.0f);
     for (int c = 0; c < 2; ++c)
     {
         sweep[c].clear();
@@ -180,19 +177,10 @@ void BloomVoice::play (const LiftRun& run, LiftRunOutput& output, const FilterRa
         const float left = diffused[0];
         const float right = numChannels == 2 ? diffused[1] : diffused[0];
 
-        float d[4];
-        for (size_t n = 0; n < 4; ++n)
-        {
-            networkDamping[n] += controls.dampingCoefficient[k] * (networkLines[n].read() - networkDamping[n]);
-            d[n] = networkDamping[n];
-        }
-
-        const float mean = (d[0] + d[1] + d[2] + d[3]) / 2.0f;
-        const float feedback = controls.feedback[k];
-        networkLines[0].write ((d[0] - mean) * feedback + networkInjection * left);
-        networkLines[1].write ((d[1] - mean) * feedback + networkInjection * right);
-        networkLines[2].write ((d[2] - mean) * feedback - networkInjection * right);
-        networkLines[3].write ((d[3] - mean) * feedback - networkInjection * left);
+        const auto d = network.readDamped (controls.dampingCoefficient[k]);
+        network.feedBack (d, controls.feedback[k],
+                          { networkInjection * left, networkInjection * right, -(networkInjection * right),
+                            -(networkInjection * left) });
 
         // Wet output.
         const float width = numChannels == 2 ? (d[0] - d[1] + d[2] - d[3]) * controls.widthScale[k] : 0.0f;

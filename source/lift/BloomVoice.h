@@ -2,6 +2,7 @@
 
 #include "dsp/FilterRates.h"
 #include "DelayLine.h"
+#include "HouseholderNetwork.h"
 #include "LiftVoice.h"
 #include "SweepHighPass.h"
 
@@ -18,10 +19,9 @@ namespace vell
 // No latency on the direct path. Allocates only in prepare. Audio thread for clear and process.
 struct BloomVoice
 {
-    std::array<DelayLine, 4> networkLines;
+    HouseholderNetwork network;
     std::array<DelayLine, 4> diffuserLines; // first diffuser ch 0, ch 1, then second diffuser ch 0, ch 1
     std::array<DelayLine, 2> preDelays;
-    float networkDamping[4] = {};
     SweepHighPass sweep[2];     // direct path
     float sendLow[2] = {};      // send low cut
     float sendSweep[2] = {};    // second high-pass of the pre-delay send

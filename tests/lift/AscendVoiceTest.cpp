@@ -42,7 +42,7 @@ TEST (AscendVoice, LineAndGateLengthsMatchTheTableAtCommonRates)
         SCOPED_TRACE (row.rate);
         AscendRig rig (row.rate);
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ (rig.ascend.networkLines[(size_t) k].length(), row.network[k]);
+            EXPECT_EQ (rig.ascend.network.lines[(size_t) k].length(), row.network[k]);
         for (int c = 0; c < 2; ++c)
             EXPECT_EQ (rig.ascend.diffusers[(size_t) c].length(), row.diffusers[c]);
         EXPECT_EQ (rig.ascend.holdSamples, row.hold);
@@ -210,7 +210,7 @@ TEST (AscendVoice, BelowTheLayerTheVoiceIsTheSweepBeforeTheNetworkAnswers)
     ReferenceSteepHighPass right (onePoleCoefficient (cornerHz, rig.rates));
 
     TestNoise noise;
-    for (int n = 0; n < rig.ascend.networkLines[0].length(); ++n)
+    for (int n = 0; n < rig.ascend.network.lines[0].length(); ++n)
     {
         const float input[2] = { 0.5f * noise.next(), 0.5f * noise.next() };
         const auto out = rig.ascend.process (input, 2, x, rig.rates);
@@ -234,7 +234,7 @@ TEST (AscendVoice, MonoRunsOneChannelAndTheNetworkStillAnswers)
         ASSERT_EQ (out.sample[1], 0.0f);
         ASSERT_TRUE (std::isfinite (out.sample[0]));
     }
-    EXPECT_NE (rig.ascend.networkDamping[0], 0.0f);
+    EXPECT_NE (rig.ascend.network.damping[0], 0.0f);
 }
 
 TEST (AscendVoice, FullLiftCornerIs1997HzWhereTheRateAllows)

@@ -52,7 +52,7 @@ TEST (BloomVoice, LineLengthsMatchTheTableAtCommonRates)
         BloomRig rig (row.rate);
         for (int k = 0; k < 4; ++k)
         {
-            EXPECT_EQ (rig.bloom.networkLines[(size_t) k].length(), row.network[k]);
+            EXPECT_EQ (rig.bloom.network.lines[(size_t) k].length(), row.network[k]);
             EXPECT_EQ (rig.bloom.diffuserLines[(size_t) k].length(), row.diffusers[k]);
         }
         for (int c = 0; c < 2; ++c)
@@ -92,7 +92,7 @@ TEST (BloomVoice, FullLiftDirectPathIs0186TimesTheSteepHighPass)
     ReferenceSteepHighPass reference (onePoleCoefficient (3682.0f, rig.rates));
 
     TestNoise noise;
-    for (int n = 0; n < rig.bloom.networkLines[0].length(); ++n)
+    for (int n = 0; n < rig.bloom.network.lines[0].length(); ++n)
     {
         const float raw = n == 100 ? 500.0f : 0.5f * noise.next();
         const float input[2] = { raw, 0.0f };
