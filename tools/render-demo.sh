@@ -3,7 +3,7 @@
 #
 # usage: tools/render-demo.sh BUILD_DIR OUT_DIR
 #
-# BUILD_DIR is a configured and built tree holding tools/tavorn-render and
+# BUILD_DIR is a configured and built tree holding renderer/tavorn-render and
 # tools/make-demo-material; OUT_DIR receives demo-dry.wav and, per setting, the render and a
 # picture of what it did (demo-NAME.wav, demo-NAME.png).
 set -eu
@@ -15,7 +15,7 @@ fi
 
 build_dir=$1
 out_dir=$2
-render="$build_dir/tools/tavorn-render"
+render="$build_dir/renderer/tavorn-render"
 make_demo="$build_dir/tools/make-demo-material"
 
 for program in "$render" "$make_demo"; do

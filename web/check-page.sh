@@ -12,4 +12,4 @@ tools/install-debian-packages.sh chromium chromium-driver python3-selenium
 page=build-web/page
 "$native/tools/make-demo-material" build-web/demo.wav
 web/build-page.sh build-web/demo.wav "$page" > /dev/null
-/usr/bin/python3 web/test-page.py "$page" "$native/tools/tavorn-render" ${screenshot:+--screenshot "$screenshot"}
+/usr/bin/python3 web/test-page.py "$page" "$native/renderer/tavorn-render" ${screenshot:+--screenshot "$screenshot"}

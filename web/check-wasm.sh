@@ -22,7 +22,7 @@ for setting in "${settings[@]}"; do
     # shellcheck disable=SC2086 # each setting is a list of options
     set -- $setting
     name="$2-$4-$6"
-    "$native/tools/tavorn-render" "$work/dry.wav" "$work/$name-native.wav" "$@" --format float > /dev/null
+    "$native/renderer/tavorn-render" "$work/dry.wav" "$work/$name-native.wav" "$@" --format float > /dev/null
     node web/render-wasm.mjs "$work/dry.wav" "$work/$name-wasm.wav" --wasm build-web/tavorn-engine.wasm "$@"
     echo -n "$setting: "
     node web/compare-renders.mjs "$work/$name-native.wav" "$work/$name-wasm.wav" || failed=1

@@ -5,7 +5,7 @@
 // type OUT's name asks for that holds the sample format, a batch that writes no single file.
 #include "FuzzCheck.h"
 
-#include "render/RenderOptions.h"
+#include "renderer/RenderOptions.h"
 
 #include <cmath>
 #include <cstdint>

@@ -93,7 +93,7 @@ usage="$(cd "$work" && PATH="$prefix/bin:$PATH" tavorn-render --help)" || fail "
 [[ "$usage" == "usage: tavorn-render"* ]] || fail "the installed tavorn-render prints no usage"
 (cd "$work" && PATH="$prefix/bin:$PATH" tavorn-render input.wav "installed output.wav" "${settings[@]}") \
     > "$scratch/installed.log" 2>&1 || { cat "$scratch/installed.log" >&2; fail "the installed tavorn-render"; }
-"$build_dir/tools/tavorn-render" "$work/input.wav" "$scratch/built output.wav" "${settings[@]}" > "$scratch/built.log" 2>&1 \
+"$build_dir/renderer/tavorn-render" "$work/input.wav" "$scratch/built output.wav" "${settings[@]}" > "$scratch/built.log" 2>&1 \
     || { cat "$scratch/built.log" >&2; fail "the built tavorn-render"; }
 cmp -s "$work/installed output.wav" "$scratch/built output.wav" \
     || fail "the installed renderer's output differs from the build tree's"

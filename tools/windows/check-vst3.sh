@@ -11,7 +11,7 @@
 #
 # Usage: tools/windows/check-vst3.sh [BUNDLE]
 #   BUNDLE     default build-windows/Vellurant TAVORN.vst3 (tools/windows/build-vst3.sh)
-#   TAVORN_LINUX_RENDERER   the Linux renderer, default build/tools/tavorn-render
+#   TAVORN_LINUX_RENDERER   the Linux renderer, default build/renderer/tavorn-render
 #   TAVORN_MAX_DIFFERENCE   largest sample difference allowed above 1e-30, default 0
 #   TAVORN_WINE_PREFIX      run in this existing Wine prefix (one the installer installed the
 #                           bundle into, say: BUNDLE is then its path there) instead of a
@@ -22,7 +22,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/common.sh"
 
 bundle="$(realpath -m "${1:-$repository/build-windows/Vellurant TAVORN.vst3}")"
-renderer="$(realpath -m "${TAVORN_LINUX_RENDERER:-$repository/build/tools/tavorn-render}")"
+renderer="$(realpath -m "${TAVORN_LINUX_RENDERER:-$repository/build/renderer/tavorn-render}")"
 max_difference="${TAVORN_MAX_DIFFERENCE:-0}"
 host_build="$repository/build-windows/host"
 styles=(classic air spiral surge ascend bloom)

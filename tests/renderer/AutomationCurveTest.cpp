@@ -1,4 +1,4 @@
-#include "render/AutomationCurve.h"
+#include "renderer/AutomationCurve.h"
 
 #include <gtest/gtest.h>
 

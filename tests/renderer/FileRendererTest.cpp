@@ -3,8 +3,8 @@
 #include "lift/LiftStyle.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/TavornProcessor.h"
-#include "render/FileRenderer.h"
-#include "render/ProcessorSettings.h"
+#include "renderer/FileRenderer.h"
+#include "renderer/ProcessorSettings.h"
 
 #include <gtest/gtest.h>
 

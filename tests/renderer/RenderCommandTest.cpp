@@ -1,7 +1,7 @@
 #include "TestAudioFiles.h"
 
-#include "render/RenderCommand.h"
-#include "render/RenderOptions.h"
+#include "renderer/RenderCommand.h"
+#include "renderer/RenderOptions.h"
 
 #include <gtest/gtest.h>
 

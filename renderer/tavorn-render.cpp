@@ -1,6 +1,6 @@
 // tavorn-render: runs the plug-in over an audio file as a host would. See --help.
 
-#include "render/RenderCommand.h"
+#include "RenderCommand.h"
 
 #include <juce_events/juce_events.h>
 

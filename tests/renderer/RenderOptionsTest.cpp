@@ -1,4 +1,4 @@
-#include "render/RenderOptions.h"
+#include "renderer/RenderOptions.h"
 
 #include <gtest/gtest.h>
 
