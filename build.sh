@@ -13,11 +13,12 @@ tools/render-demo.sh build out
 build/tools/make-window-picture out/window.png # the picture in the README: docs/images/window.png
 web/build-page.sh out/demo-dry.wav out/web
 
+source identity.env
 artefacts="$(pwd)/build/tavorn_artefacts/Release"
 echo
 echo "Plug-in bundles:"
-echo "  VST3:       $artefacts/VST3/Vellurant TAVORN.vst3"
-echo "  LV2:        $artefacts/LV2/Vellurant TAVORN.lv2"
-echo "  Standalone: $artefacts/Standalone/Vellurant TAVORN"
+echo "  VST3:       $artefacts/VST3/$TAVORN_PRODUCT_NAME.vst3"
+echo "  LV2:        $artefacts/LV2/$TAVORN_PRODUCT_NAME.lv2"
+echo "  Standalone: $artefacts/Standalone/$TAVORN_PRODUCT_NAME"
 echo "Demo renders: $(pwd)/out"
 echo "Web page:     $(pwd)/out/web (cd out/web && python3 -m http.server, then open http://localhost:8000)"

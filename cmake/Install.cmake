@@ -11,8 +11,6 @@
 
 include(GNUInstallDirs)
 
-get_target_property(TAVORN_PRODUCT_NAME tavorn JUCE_PRODUCT_NAME)
-
 # Hosts look in <prefix>/lib/vst3 and <prefix>/lib/lv2 only, never in the multiarch library
 # folder that CMAKE_INSTALL_LIBDIR names under /usr on Debian.
 set(TAVORN_VST3_INSTALL_DIR "lib/vst3" CACHE STRING "Folder under the prefix for the VST3 bundle")

@@ -7,7 +7,7 @@
 
 set(TAVORN_DEBIAN_PACKAGE_NAME vellurant-tavorn)
 # The product has no public address; this one is reserved for examples and reaches nobody.
-set(TAVORN_DEBIAN_MAINTAINER "SELWRIN <packages@selwrin.example>")
+set(TAVORN_DEBIAN_MAINTAINER "${TAVORN_MAKER} <packages@selwrin.example>")
 set(tavorn_debian_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/${TAVORN_DEBIAN_PACKAGE_NAME}")
 
 # Debian wants the copyright file and a compressed changelog in the package's doc folder. They
@@ -30,7 +30,7 @@ install(FILES
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME "${TAVORN_DEBIAN_PACKAGE_NAME}")
-set(CPACK_PACKAGE_VENDOR "SELWRIN")
+set(CPACK_PACKAGE_VENDOR "${TAVORN_MAKER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Mass and Lift audio effect (VST3 and LV2 plug-ins)")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -2,7 +2,8 @@
 # The arithmetic is written in the order the sound was designed in, so the compiler must not
 # reorder or fuse it: no fast-math, no FMA contraction.
 add_library(tavorn_dsp STATIC)
-target_include_directories(tavorn_dsp PUBLIC ${PROJECT_SOURCE_DIR}/source)
+tavorn_write_identity_header(${PROJECT_BINARY_DIR}/generated)
+target_include_directories(tavorn_dsp PUBLIC ${PROJECT_SOURCE_DIR}/source ${PROJECT_BINARY_DIR}/generated)
 target_compile_options(tavorn_dsp PRIVATE
     $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-ffp-contract=off -fno-fast-math -Wall -Wextra>
     $<$<CXX_COMPILER_ID:MSVC>:/fp:precise /W4>)

@@ -16,17 +16,14 @@ else()
     set(TAVORN_AUDIO_FILE_CODECS ON)
 endif()
 
-# Hosts store this URI in their sessions: it never changes.
-set(TAVORN_LV2_URI "https://selwrin.example/plugins/vellurant-tavorn")
-
 option(TAVORN_HOSTING "Compile JUCE's VST3 and LV2 hosting into the library, for the host-level tests" ON)
 
 juce_add_plugin(tavorn
-    PRODUCT_NAME "Vellurant TAVORN"
-    COMPANY_NAME "SELWRIN"
-    VERSION 0.4.1
-    PLUGIN_MANUFACTURER_CODE Slwr
-    PLUGIN_CODE Vtrn
+    PRODUCT_NAME "${TAVORN_PRODUCT_NAME}"
+    COMPANY_NAME "${TAVORN_MAKER}"
+    VERSION ${TAVORN_VERSION}
+    PLUGIN_MANUFACTURER_CODE ${TAVORN_MANUFACTURER_CODE}
+    PLUGIN_CODE ${TAVORN_PLUGIN_CODE}
     FORMATS ${TAVORN_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ControlRanges.h"
+#include "engine/ParameterTable.h"
 
 #include <string>
 
@@ -8,7 +8,6 @@ namespace vell::render
 {
 
 // The range of a float parameter in its own units, as the renderer checks values against it.
-// The tests hold these against the processor's own parameters, so the two cannot drift apart.
 struct ParameterRange
 {
     float minimum;
@@ -20,9 +19,12 @@ struct ParameterRange
     std::string describe() const;
 };
 
-inline constexpr ParameterRange massRange { massControlRange.minimum, massControlRange.maximum };
-inline constexpr ParameterRange liftRange { liftControlRange.minimum, liftControlRange.maximum };
-inline constexpr ParameterRange toneRange { toneControlRange.minimum, toneControlRange.maximum };
-inline constexpr ParameterRange driveRange { driveControlRange.minimum, driveControlRange.maximum };
+constexpr ParameterRange rangeOf (Parameter parameter) noexcept
+{
+    return { specOf (parameter).minimum, specOf (parameter).maximum };
+}
+
+inline constexpr ParameterRange massRange = rangeOf (Parameter::mass);
+inline constexpr ParameterRange liftRange = rangeOf (Parameter::lift);
 
 } // namespace vell::render

@@ -44,16 +44,9 @@ std::optional<std::string> loadStateFile (TavornProcessor& processor, const juce
 
 void applySettings (TavornProcessor& processor, const RenderOptions& options)
 {
-    if (options.mass)
-        setParameter (processor, ids::mass, *options.mass);
-    if (options.lift)
-        setParameter (processor, ids::lift, *options.lift);
-    if (options.tone)
-        setParameter (processor, ids::massTone, *options.tone);
-    if (options.drive)
-        setParameter (processor, ids::massDrive, *options.drive);
-    if (options.voicing)
-        setParameter (processor, ids::massVoicing, options.voicing == Voicing::focus ? 1.0f : 0.0f);
+    for (const auto& spec : parameterTable)
+        if (const auto value = options[spec.parameter])
+            setParameter (processor, spec.id.data(), *value);
     if (options.style)
         applyStyle (processor, *options.style);
 }

@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include "NumberText.h"
+#include "ProductIdentity.h"
 
 #include <algorithm>
 #include <array>
@@ -56,9 +57,9 @@ namespace
     }
 
     // A word from a fixed list: the position in the list becomes the enum value.
-    template <typename Enum, size_t size>
+    template <typename Enum, typename Words>
     Error readChoice (std::optional<Enum>& target, const std::string& option, std::string_view text,
-                      const std::array<std::string_view, size>& words, bool (*matches) (std::string_view, std::string_view) = sameWord)
+                      const Words& words, bool (*matches) (std::string_view, std::string_view) = sameWord)
     {
         const auto found = std::find_if (words.begin(), words.end(), [&] (std::string_view word) { return matches (word, text); });
         if (found == words.end())
@@ -74,7 +75,6 @@ namespace
     }
 
     constexpr auto styleWords = liftStyleWords;
-    constexpr std::array<std::string_view, 2> voicingWords { "tilt", "focus" };
     constexpr std::array<std::string_view, 3> formatWords { "float", "pcm24", "pcm16" };
     constexpr std::array<std::string_view, 3> containerWords { "wav", "aiff", "flac" };
 
@@ -117,17 +117,52 @@ namespace
         return std::nullopt;
     }
 
-    constexpr std::string_view optionNames[] { "--mass",   "--lift",       "--tone",    "--drive",   "--mass-ramp",
-                                               "--lift-ramp", "--style",   "--voicing", "--block",   "--format",
-                                               "--state",  "--save-state", "--report",  "--out-dir", "--jobs",
-                                               "--out-format" };
+    // The options that are not a parameter of their own.
+    constexpr std::string_view optionNames[] { "--mass-ramp", "--lift-ramp", "--style",   "--block",
+                                               "--format",    "--state",     "--save-state", "--report",
+                                               "--out-dir",   "--jobs",      "--out-format" };
+
+    // The parameter an option of the form --word sets, if it is one.
+    const ParameterSpec* parameterOption (std::string_view option)
+    {
+        for (const auto& spec : parameterTable)
+            if (! spec.optionWord.empty() && option.substr (0, 2) == "--" && option.substr (2) == spec.optionWord)
+                return &spec;
+        return nullptr;
+    }
+
+    // What a command line types for an item of a choice: its name in lower case.
+    std::vector<std::string> choiceWords (const ParameterSpec& spec)
+    {
+        std::vector<std::string> words;
+        for (const auto choice : spec.choices)
+        {
+            std::string word (choice);
+            std::transform (word.begin(), word.end(), word.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+            words.push_back (word);
+        }
+        return words;
+    }
+
+    Error readParameter (RenderOptions& options, const ParameterSpec& spec, const std::string& option, std::string_view text)
+    {
+        if (spec.kind == ParameterKind::continuous)
+            return readAmount (options[spec.parameter], option, text, rangeOf (spec.parameter));
+
+        std::optional<int> index;
+        auto error = readChoice (index, option, text, choiceWords (spec));
+        if (index)
+            options[spec.parameter] = spec.minimum + (float) *index;
+        return error;
+    }
 
     // Options that are switches: they take no value.
     constexpr std::string_view flagNames[] { "--no-dither", "--allow-truncated" };
 
     bool isKnownOption (std::string_view option)
     {
-        return std::find (std::begin (optionNames), std::end (optionNames), option) != std::end (optionNames);
+        return parameterOption (option) != nullptr
+               || std::find (std::begin (optionNames), std::end (optionNames), option) != std::end (optionNames);
     }
 
     bool isBatchOption (std::string_view option)
@@ -150,14 +185,11 @@ namespace
 
     Error readOption (RenderOptions& options, const std::string& option, std::string_view value)
     {
-        if (option == "--mass")       return readAmount (options.mass, option, value, massRange);
-        if (option == "--lift")       return readAmount (options.lift, option, value, liftRange);
-        if (option == "--tone")       return readAmount (options.tone, option, value, toneRange);
-        if (option == "--drive")      return readAmount (options.drive, option, value, driveRange);
+        if (const auto* spec = parameterOption (option))
+            return readParameter (options, *spec, option, value);
         if (option == "--mass-ramp")  return readRamp (options.massRamp, option, value, massRange);
         if (option == "--lift-ramp")  return readRamp (options.liftRamp, option, value, liftRange);
         if (option == "--style")      return readChoice (options.style, option, value, styleWords, sameWordIgnoringCase);
-        if (option == "--voicing")    return readChoice (options.voicing, option, value, voicingWords);
         if (option == "--block")      return readBlockSize (options, option, value);
         if (option == "--jobs")       return readJobs (options, option, value);
         if (option == "--report")     return readReportPath (options, option, value);
@@ -190,9 +222,9 @@ namespace
     // A fixed value and a ramp for the same parameter would fight over it at every block.
     Error checkNoConflicts (const RenderOptions& options)
     {
-        if (options.mass && options.massRamp)
+        if (options[Parameter::mass] && options.massRamp)
             return std::string ("--mass and --mass-ramp both set Mass; give one of them");
-        if (options.lift && options.liftRamp)
+        if (options[Parameter::lift] && options.liftRamp)
             return std::string ("--lift and --lift-ramp both set Lift; give one of them");
         return std::nullopt;
     }
@@ -310,24 +342,92 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
     return options;
 }
 
+namespace
+{
+    // "--mass V", padded to where the help's descriptions start.
+    std::string optionColumn (std::string text)
+    {
+        constexpr std::size_t descriptionColumn = 24;
+        text.insert (0, "  ");
+        text.resize (std::max (descriptionColumn, text.size() + 1), ' ');
+        return text;
+    }
+
+    // "a, b or c"
+    template <typename Words>
+    std::string listOf (const Words& words, std::string_view lastJoin = " or ")
+    {
+        std::string list;
+        for (std::size_t i = 0; i < words.size(); ++i)
+            list += std::string (i == 0 ? "" : i + 1 == words.size() ? lastJoin : ", ") + std::string (words[i]);
+        return list;
+    }
+
+    std::string withUnit (float value, std::string_view unit)
+    {
+        return formatNumber (value) + (unit.empty() ? "" : " " + std::string (unit));
+    }
+
+    std::string endText (float value, std::string_view meaning)
+    {
+        return formatNumber (value) + (meaning.empty() ? "" : " (" + std::string (meaning) + ")");
+    }
+
+    // One help line per parameter option: "  --drive DB            Mass input drive, -18..18 dB".
+    std::string parameterOptionsHelp()
+    {
+        std::string help;
+        for (const auto& spec : parameterTable)
+        {
+            if (spec.optionWord.empty())
+                continue;
+
+            std::string valueName = spec.unit.empty() ? "V" : std::string (spec.unit);
+            std::transform (valueName.begin(), valueName.end(), valueName.begin(), [] (unsigned char c) { return (char) std::toupper (c); });
+
+            const auto values = spec.kind == ParameterKind::continuous
+                                    ? ", " + endText (spec.minimum, spec.minimumMeaning) + ".."
+                                          + endText (spec.maximum, spec.maximumMeaning) + (spec.unit.empty() ? "" : " " + std::string (spec.unit))
+                                    : ": " + listOf (choiceWords (spec));
+            help += optionColumn ("--" + std::string (spec.optionWord) + " " + valueName) + std::string (spec.summary) + values + "\n";
+        }
+        return help + optionColumn ("--style S") + "Lift style: " + listOf (styleWords) + " (any case)\n";
+    }
+
+    // What a fresh plug-in plays: "mass 0, lift 0, ..., style bloom".
+    std::string defaultsText()
+    {
+        std::string text;
+        for (const auto& spec : parameterTable)
+        {
+            if (spec.optionWord.empty())
+                continue;
+            const auto value = spec.kind == ParameterKind::continuous
+                                   ? withUnit (spec.defaultValue, spec.unit)
+                                   : choiceWords (spec)[(std::size_t) (spec.defaultValue - spec.minimum)];
+            text += std::string (spec.optionWord) + " " + value + ", ";
+        }
+        const int style = liftModeFor ((int) specOf (Parameter::liftProfile).defaultValue,
+                                       specOf (Parameter::liftAscend).defaultValue >= 0.5f,
+                                       specOf (Parameter::liftBloom).defaultValue >= 0.5f);
+        return text + "style " + std::string (styleWords[(std::size_t) style]);
+    }
+} // namespace
+
 std::string usageText()
 {
     return "usage: tavorn-render IN OUT [options]\n"
            "       tavorn-render --out-dir DIR [--jobs N] [--out-format wav|aiff|flac] [options] IN...\n"
            "\n"
-           "Runs IN through Vellurant TAVORN block by block, as a host would, followed by 2.6 s of\n"
+           "Runs IN through " + std::string (identity::productName) + " block by block, as a host would, followed by "
+           + formatNumber ((float) identity::tailSeconds) + " s of\n"
            "silence for the tail, and writes OUT at the input's sample rate. IN may be WAV (8, 16,\n"
            "24, 32-bit integer or 32-bit float), AIFF, FLAC or Ogg Vorbis, mono or stereo. OUT's\n"
            "extension picks the file type: .wav, .aif/.aiff or .flac (no extension: WAV). Settings\n"
            "not given keep those of the state loaded with --state, or else a fresh plug-in's:\n"
-           "Mass 0, Lift 0, style bloom, tone 0, drive 0 dB, voicing tilt.\n"
+           + defaultsText() + ".\n"
            "\n"
-           "  --mass V              Mass amount, 0..1\n"
-           "  --lift V              Lift amount, 0..1\n"
-           "  --style S             Lift style: classic, air, spiral, surge, ascend or bloom (any case)\n"
-           "  --tone V              Mass tone, -1 (warm)..1 (bright)\n"
-           "  --drive DB            Mass input drive, -18..18 dB\n"
-           "  --voicing V           Mass voicing: tilt or focus\n"
+           + parameterOptionsHelp() +
            "  --mass-ramp T:V,...   automate Mass: seconds:value points, linear in between,\n"
            "                        held before the first and after the last\n"
            "  --lift-ramp T:V,...   automate Lift the same way, e.g. 0:0,8:1\n"

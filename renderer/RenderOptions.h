@@ -2,7 +2,10 @@
 
 #include "AutomationCurve.h"
 #include "OutputFormat.h"
+#include "engine/ParameterTable.h"
 #include "lift/LiftStyle.h"
+
+#include <array>
 
 #include <optional>
 #include <string>
@@ -15,12 +18,6 @@ namespace vell::render
 // The editor's one Lift style selector: a profile, or the Ascend or Bloom voice.
 using vell::LiftStyle;
 
-enum class Voicing
-{
-    tilt,
-    focus
-};
-
 // One run of the renderer. Settings left empty keep what the processor holds: its defaults,
 // or the values of the loaded state.
 struct RenderOptions
@@ -31,12 +28,10 @@ struct RenderOptions
     std::string outputPath;
     Container container = Container::wav; // from OUT's extension, or --out-format in a batch
 
-    std::optional<float> mass;
-    std::optional<float> lift;
-    std::optional<float> tone;
-    std::optional<float> drive; // dB
-    std::optional<LiftStyle> style;
-    std::optional<Voicing> voicing;
+    // The parameters given as options of their own (--mass, --voicing, ...), in their own units;
+    // a choice by its position.
+    std::array<std::optional<float>, numParameters> settings;
+    std::optional<LiftStyle> style; // sets the three style parameters as the editor's selector does
 
     std::optional<AutomationCurve> massRamp;
     std::optional<AutomationCurve> liftRamp;
@@ -55,6 +50,9 @@ struct RenderOptions
     std::vector<std::string> batchInputs;
     int jobs = 0; // files at a time; 0: one per core
     std::vector<std::string> perFileArguments; // the options given, as each file's render takes them
+
+    std::optional<float>& operator[] (Parameter parameter) noexcept { return settings[(std::size_t) parameter]; }
+    const std::optional<float>& operator[] (Parameter parameter) const noexcept { return settings[(std::size_t) parameter]; }
 
     bool isBatch() const noexcept { return ! outputDirectory.empty(); }
     SampleFormat sampleFormat() const noexcept { return format.value_or (defaultFormatFor (container)); }

@@ -1,5 +1,6 @@
 #include "ReportPicture.h"
 
+#include "ProductIdentity.h"
 #include "editor/Palette.h"
 #include "editor/UiFonts.h"
 
@@ -226,7 +227,7 @@ juce::Image drawReportPicture (const RenderTimeline& timeline, const RenderRepor
 
     g.setColour (palette::textColour);
     g.setFont (fontOf (18.0f, true));
-    g.drawText ("Vellurant TAVORN render", juce::Rectangle<float> (20.0f, 12.0f, 600.0f, 24.0f), juce::Justification::centredLeft);
+    g.drawText (juce::String (identity::productName.data()) + " render", juce::Rectangle<float> (20.0f, 12.0f, 600.0f, 24.0f), juce::Justification::centredLeft);
 
     const float left = 80.0f, right = (float) pictureWidth - 70.0f, width = right - left;
     const juce::Rectangle<float> levelArea (left, 76.0f, width, 250.0f);

@@ -1,11 +1,14 @@
 // The engine behind a plain C interface for JavaScript: one instance per call to tavorn_create,
 // its own channel buffers that the caller fills and reads back through tavorn_channel, and the
 // parameters as the plug-in holds them. Only create and prepare allocate.
+#include "ProductIdentity.h"
 #include "engine/AudioEngine.h"
-#include "engine/ControlRanges.h"
+#include "engine/ParameterTable.h"
 #include "lift/LiftStyle.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -14,22 +17,17 @@
 namespace
 {
 
-// The plug-in's float parameters: range and step. The steps repeat the plug-in's parameter
-// layout, which needs JUCE and cannot be compiled here; the node check renders against
-// tavorn-render, so a drift between the two fails there.
-struct FloatParameter
+// The plug-in's continuous parameters, in the table's order: Mass, Lift, Tone, Drive (dB).
+constexpr auto floatParameters = []
 {
-    const char* name;
-    float start, end, interval;
-};
-
-constexpr FloatParameter floatParameters[] = {
-    { "Mass", vell::massControlRange.minimum, vell::massControlRange.maximum, 0.001f },
-    { "Lift", vell::liftControlRange.minimum, vell::liftControlRange.maximum, 0.001f },
-    { "Tone", vell::toneControlRange.minimum, vell::toneControlRange.maximum, 0.01f },
-    { "Drive", vell::driveControlRange.minimum, vell::driveControlRange.maximum, 0.1f }, // dB
-};
-constexpr int numFloatParameters = (int) std::size (floatParameters);
+    std::array<const vell::ParameterSpec*, vell::numParameters> found {};
+    std::size_t count = 0;
+    for (const auto& spec : vell::parameterTable)
+        if (spec.kind == vell::ParameterKind::continuous)
+            found[count++] = &spec;
+    return std::pair { found, count };
+}();
+constexpr int numFloatParameters = (int) floatParameters.second;
 
 // JavaScript passes plain numbers: an index out of range reads the nearest parameter.
 int parameterIndex (int i) { return std::clamp (i, 0, numFloatParameters - 1); }
@@ -37,25 +35,24 @@ int parameterIndex (int i) { return std::clamp (i, 0, numFloatParameters - 1); }
 // The Lift styles in the order the selector lists them; a style's number is the mode it plays.
 constexpr int numLiftStyles = vell::numLiftModes;
 
-// The tail the plug-in reports to hosts and the renderer plays after the input.
-constexpr double tailSeconds = 2.6;
-
 float clampTo0To1 (float x) { return std::clamp (x, 0.0f, 1.0f); }
 
-float snapToStep (const FloatParameter& p, float v)
+const vell::ParameterSpec& floatParameter (int i) { return *floatParameters.first[(std::size_t) parameterIndex (i)]; }
+
+float snapToStep (const vell::ParameterSpec& p, float v)
 {
-    if (p.interval > 0.0f)
-        v = p.start + p.interval * std::floor ((v - p.start) / p.interval + 0.5f);
-    return (v <= p.start || p.end <= p.start) ? p.start : (v >= p.end ? p.end : v);
+    if (p.step > 0.0f)
+        v = p.minimum + p.step * std::floor ((v - p.minimum) / p.step + 0.5f);
+    return (v <= p.minimum || p.maximum <= p.minimum) ? p.minimum : (v >= p.maximum ? p.maximum : v);
 }
 
-float toNormalised (const FloatParameter& p, float v) { return clampTo0To1 ((snapToStep (p, v) - p.start) / (p.end - p.start)); }
-float fromNormalised (const FloatParameter& p, float n) { return snapToStep (p, p.start + (p.end - p.start) * clampTo0To1 (n)); }
+float toNormalised (const vell::ParameterSpec& p, float v) { return clampTo0To1 ((snapToStep (p, v) - p.minimum) / (p.maximum - p.minimum)); }
+float fromNormalised (const vell::ParameterSpec& p, float n) { return snapToStep (p, p.minimum + (p.maximum - p.minimum) * clampTo0To1 (n)); }
 
 // What the processor reads back after a value is set in its own units: the host keeps the
 // parameter normalised, so it goes to 0..1 and back twice, rounded to its step each way, in
 // float as the plug-in does it.
-float asThePlugInHoldsIt (const FloatParameter& p, float v)
+float asThePlugInHoldsIt (const vell::ParameterSpec& p, float v)
 {
     const float stored = fromNormalised (p, toNormalised (p, v));
     return fromNormalised (p, toNormalised (p, stored));
@@ -127,15 +124,17 @@ TAVORN_EXPORT (tavorn_process) void tavorn_process (Instance* instance, int numS
 
 // Float parameters by index: 0 Mass, 1 Lift, 2 Tone, 3 Drive (dB).
 TAVORN_EXPORT (tavorn_parameter_count) int tavorn_parameter_count() { return numFloatParameters; }
-TAVORN_EXPORT (tavorn_parameter_name) const char* tavorn_parameter_name (int i) { return floatParameters[parameterIndex (i)].name; }
-TAVORN_EXPORT (tavorn_parameter_minimum) float tavorn_parameter_minimum (int i) { return floatParameters[parameterIndex (i)].start; }
-TAVORN_EXPORT (tavorn_parameter_maximum) float tavorn_parameter_maximum (int i) { return floatParameters[parameterIndex (i)].end; }
-TAVORN_EXPORT (tavorn_parameter_step) float tavorn_parameter_step (int i) { return floatParameters[parameterIndex (i)].interval; }
+// The name a host lists, and the word the renderer's option for it takes ("drive" for --drive).
+TAVORN_EXPORT (tavorn_parameter_name) const char* tavorn_parameter_name (int i) { return floatParameter (i).name.data(); }
+TAVORN_EXPORT (tavorn_parameter_word) const char* tavorn_parameter_word (int i) { return floatParameter (i).optionWord.data(); }
+TAVORN_EXPORT (tavorn_parameter_minimum) float tavorn_parameter_minimum (int i) { return floatParameter (i).minimum; }
+TAVORN_EXPORT (tavorn_parameter_maximum) float tavorn_parameter_maximum (int i) { return floatParameter (i).maximum; }
+TAVORN_EXPORT (tavorn_parameter_step) float tavorn_parameter_step (int i) { return floatParameter (i).step; }
 
 TAVORN_EXPORT (tavorn_set_parameter) void tavorn_set_parameter (Instance* instance, int i, float value)
 {
     if (i >= 0 && i < numFloatParameters && std::isfinite (value))
-        instance->values[i] = asThePlugInHoldsIt (floatParameters[i], value);
+        instance->values[i] = asThePlugInHoldsIt (floatParameter (i), value);
 }
 
 TAVORN_EXPORT (tavorn_parameter) float tavorn_parameter (Instance* instance, int i) { return instance->values[parameterIndex (i)]; }
@@ -156,7 +155,7 @@ TAVORN_EXPORT (tavorn_set_style) void tavorn_set_style (Instance* instance, int 
 
 TAVORN_EXPORT (tavorn_set_focus_voicing) void tavorn_set_focus_voicing (Instance* instance, int focus) { instance->focus = focus != 0; }
 
-TAVORN_EXPORT (tavorn_tail_seconds) double tavorn_tail_seconds() { return tailSeconds; }
+TAVORN_EXPORT (tavorn_tail_seconds) double tavorn_tail_seconds() { return vell::identity::tailSeconds; }
 
 // What the last block left for the meters.
 TAVORN_EXPORT (tavorn_gain_reduction_db) float tavorn_gain_reduction_db (Instance* instance) { return instance->engine.gainReductionDb(); }

@@ -29,7 +29,7 @@ const numChannels = input.channels.length;
 const blockSize = Number(options.block);
 
 for (const parameter of engine.parameters) {
-    const value = options[parameter.name.toLowerCase()];
+    const value = options[parameter.word];
     if (value !== undefined)
         engine.setParameter(parameter.index, Number(value));
 }

@@ -54,7 +54,7 @@ TavornEditor::TavornEditor (TavornProcessor& owner)
       identityDrawable (makeIdentityDrawable()),
       brandImage (makeBrandImage())
 {
-    setTitle ("Vellurant TAVORN");
+    setTitle (juce::String (identity::productName.data()));
     setOpaque (true);
 
     configureMacroDial (massDial, "mass", "Mass", "Compression and saturation", palette::massAccent);
@@ -175,7 +175,7 @@ void TavornEditor::configureLiftStyleBox()
     liftStyleBox.setColour (juce::ComboBox::arrowColourId, palette::liftAccent);
 
     // Items 1-4 are the profiles, 5 and 6 the two switches; an item's ID is its Lift mode + 1.
-    liftStyleBox.addItemList (liftProfileNames(), 1);
+    liftStyleBox.addItemList (choiceNamesOf (Parameter::liftProfile), 1);
     for (const int mode : { ascendMode, bloomMode })
         liftStyleBox.addItem (juce::String (std::string (liftStyleNames[(size_t) mode])), mode + 1);
 
@@ -196,7 +196,7 @@ void TavornEditor::configureMassVoicingBox()
     massVoicingBox.setColour (juce::ComboBox::textColourId, palette::massAccent);
     massVoicingBox.setColour (juce::ComboBox::arrowColourId, palette::massAccent);
 
-    massVoicingBox.addItemList (massVoicingNames(), 1);
+    massVoicingBox.addItemList (choiceNamesOf (Parameter::massVoicing), 1);
     addChildComponent (massVoicingBox);
 }
 

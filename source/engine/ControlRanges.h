@@ -1,19 +1,26 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 namespace vell
 {
 
-// The span of each control in its own units: the plug-in's parameters offer exactly these, the
-// engine holds whatever arrives to them, and the renderer checks its options against them.
+// The span of each continuous control in its own units, as the parameter table gives it: the
+// plug-in's parameters offer exactly these and the engine holds whatever arrives to them.
 struct ControlRange
 {
     float minimum;
     float maximum;
 };
 
-inline constexpr ControlRange massControlRange { 0.0f, 1.0f };
-inline constexpr ControlRange liftControlRange { 0.0f, 1.0f };
-inline constexpr ControlRange toneControlRange { -1.0f, 1.0f };     // -1 warm .. +1 bright
-inline constexpr ControlRange driveControlRange { -18.0f, 18.0f };  // Mass input drive, dB
+constexpr ControlRange controlRangeOf (Parameter parameter) noexcept
+{
+    return { specOf (parameter).minimum, specOf (parameter).maximum };
+}
+
+inline constexpr ControlRange massControlRange = controlRangeOf (Parameter::mass);
+inline constexpr ControlRange liftControlRange = controlRangeOf (Parameter::lift);
+inline constexpr ControlRange toneControlRange = controlRangeOf (Parameter::massTone);
+inline constexpr ControlRange driveControlRange = controlRangeOf (Parameter::massDrive);
 
 } // namespace vell

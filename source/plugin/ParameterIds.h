@@ -1,16 +1,18 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
+
 namespace vell::ids
 {
 
-// Parameter IDs: hosts and saved projects store these, so they never change.
-inline constexpr const char* mass = "mass";
-inline constexpr const char* lift = "lift";
-inline constexpr const char* massTone = "massTone";
-inline constexpr const char* massDrive = "massDrive";
-inline constexpr const char* liftProfile = "liftProfile";
-inline constexpr const char* liftAscend = "liftAscend";
-inline constexpr const char* massVoicing = "massVoicing";
-inline constexpr const char* liftBloom = "liftBloom";
+// Parameter IDs by name, for the framework's calls that take one; the table holds them.
+inline constexpr const char* mass = specOf (Parameter::mass).id.data();
+inline constexpr const char* lift = specOf (Parameter::lift).id.data();
+inline constexpr const char* massTone = specOf (Parameter::massTone).id.data();
+inline constexpr const char* massDrive = specOf (Parameter::massDrive).id.data();
+inline constexpr const char* liftProfile = specOf (Parameter::liftProfile).id.data();
+inline constexpr const char* liftAscend = specOf (Parameter::liftAscend).id.data();
+inline constexpr const char* massVoicing = specOf (Parameter::massVoicing).id.data();
+inline constexpr const char* liftBloom = specOf (Parameter::liftBloom).id.data();
 
 } // namespace vell::ids

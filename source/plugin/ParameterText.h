@@ -5,9 +5,8 @@
 namespace vell
 {
 
-// Display texts of the float parameters. Numbers always use a point and no grouping, whatever
-// the user's locale, so a host shows the same text everywhere. A maximum length above 0 cuts
-// the finished text to that many characters.
+// Display texts of the float parameters, as the framework asks for them (engine/ParameterText.h
+// makes the text). A maximum length above 0 cuts the finished text to that many characters.
 juce::String percentText (float value, int maximumLength);
 juce::String toneText (float value, int maximumLength);
 juce::String driveText (float value, int maximumLength);

@@ -1,61 +1,78 @@
 #include "Parameters.h"
 
-#include "ParameterIds.h"
 #include "ParameterText.h"
-#include "engine/ControlRanges.h"
-#include "lift/LiftStyle.h"
 
 namespace vell
 {
-
-juce::StringArray liftProfileNames()
-{
-    juce::StringArray names;
-    for (int profile = 0; profile < numLiftProfiles; ++profile)
-        names.add (juce::String (std::string (liftStyleNames[(size_t) profile])));
-    return names;
-}
-
-juce::StringArray massVoicingNames()
-{
-    return { "Tilt", "Focus" };
-}
-
 namespace
 {
-    // The version hint is the release in which a parameter appeared; loading an older state
-    // relies on it (see SavedState).
-    std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, int versionHint, const char* name,
-                                                          juce::NormalisableRange<float> range,
-                                                          juce::String (*toText) (float, int),
-                                                          float (*fromText) (const juce::String&))
+    juce::String stringOf (std::string_view text)
     {
-        auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (toText);
-        if (fromText != nullptr)
+        return juce::String (text.data(), text.size());
+    }
+
+    using ToText = juce::String (*) (float, int);
+    using FromText = float (*) (const juce::String&);
+
+    ToText toTextFor (TextForm form)
+    {
+        switch (form)
+        {
+            case TextForm::hundredths: return toneText;
+            case TextForm::decibels: return driveText;
+            case TextForm::percent:
+            case TextForm::choiceName:
+            case TextForm::onOff: break;
+        }
+        return percentText;
+    }
+
+    // Percentages and hundredths are typed as the numbers they show ("50" is 0.5); a decibel
+    // text is read by the framework as the number it starts with.
+    FromText fromTextFor (TextForm form)
+    {
+        return form == TextForm::decibels ? nullptr : percentFromText;
+    }
+
+    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
+    {
+        // The version hint is the release in which the parameter appeared; loading an older
+        // state relies on it (see SavedState).
+        const juce::ParameterID id { stringOf (spec.id), spec.sinceVersion };
+        const auto name = stringOf (spec.name);
+
+        switch (spec.kind)
+        {
+            case ParameterKind::choice:
+                return std::make_unique<juce::AudioParameterChoice> (id, name, choiceNamesOf (spec.parameter),
+                                                                     (int) spec.defaultValue);
+            case ParameterKind::toggle:
+                return std::make_unique<juce::AudioParameterBool> (id, name, spec.defaultValue >= 0.5f);
+            case ParameterKind::continuous: break;
+        }
+
+        auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (toTextFor (spec.textForm));
+        if (const auto fromText = fromTextFor (spec.textForm))
             attributes = attributes.withValueFromStringFunction (fromText);
 
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, versionHint }, name, range, 0.0f, attributes);
-    }
-
-    juce::NormalisableRange<float> rangeWithStep (ControlRange range, float step)
-    {
-        return { range.minimum, range.maximum, step };
+        return std::make_unique<juce::AudioParameterFloat> (id, name, juce::NormalisableRange<float> { spec.minimum, spec.maximum, spec.step },
+                                                            spec.defaultValue, attributes);
     }
 } // namespace
+
+juce::StringArray choiceNamesOf (Parameter parameter)
+{
+    juce::StringArray names;
+    for (const auto choice : specOf (parameter).choices)
+        names.add (stringOf (choice));
+    return names;
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    layout.add (makeFloat (ids::mass, 1, "Mass", rangeWithStep (massControlRange, 0.001f), percentText, percentFromText));
-    layout.add (makeFloat (ids::lift, 1, "Lift", rangeWithStep (liftControlRange, 0.001f), percentText, percentFromText));
-    layout.add (makeFloat (ids::massTone, 2, "Mass Tone", rangeWithStep (toneControlRange, 0.01f), toneText, percentFromText));
-    layout.add (makeFloat (ids::massDrive, 2, "Mass Drive", rangeWithStep (driveControlRange, 0.1f), driveText, nullptr));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ids::liftProfile, 2 }, "Lift Profile", liftProfileNames(), 0));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::liftAscend, 3 }, "Lift Ascend", false));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ids::massVoicing, 3 }, "Mass Voicing", massVoicingNames(), 0));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::liftBloom, 4 }, "Lift Bloom", true));
-
+    for (const auto& spec : parameterTable)
+        layout.add (makeParameter (spec));
     return layout;
 }
 

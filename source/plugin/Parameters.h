@@ -1,15 +1,16 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace vell
 {
 
-// The choice lists, item for item as the parameters hold them; the editor fills its selectors
-// from these.
-juce::StringArray liftProfileNames();
-juce::StringArray massVoicingNames();
+// A choice parameter's items, in order; the editor fills its selectors from these.
+juce::StringArray choiceNamesOf (Parameter parameter);
 
+// The host-facing parameters, made from the parameter table in its order.
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameters();
 
 } // namespace vell

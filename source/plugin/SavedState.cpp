@@ -1,7 +1,7 @@
 // The saved state: the eight parameter values as XML in JUCE's binary container. Runs on the
 // message thread; the value-tree state takes its own lock.
 
-#include "ParameterIds.h"
+#include "engine/ParameterTable.h"
 #include "ReadableStateText.h"
 #include "TavornProcessor.h"
 
@@ -12,12 +12,6 @@ namespace vell
 {
 namespace
 {
-    // Parameters added after the first release. A state written before one of them existed
-    // has no child for it; giving it 0 makes an old project load as it sounded then, instead
-    // of picking up this instance's current value (Bloom, for one, defaults to on).
-    constexpr const char* laterParameters[] = { ids::massTone, ids::massDrive, ids::liftProfile,
-                                                ids::liftAscend, ids::massVoicing, ids::liftBloom };
-
     void appendParameter (juce::ValueTree& state, const juce::String& id, double value)
     {
         juce::ValueTree child ("PARAM");
@@ -26,11 +20,17 @@ namespace
         state.appendChild (child, nullptr);
     }
 
+    // Parameters added after the first release. A state written before one of them existed
+    // has no child for it; giving it 0 makes an old project load as it sounded then, instead
+    // of picking up this instance's current value (Bloom, for one, defaults to on).
     void bringForward (juce::ValueTree& state)
     {
-        for (const char* id : laterParameters)
-            if (! state.getChildWithProperty ("id", juce::String (id)).isValid())
+        for (const auto& spec : parameterTable)
+        {
+            const auto id = juce::String (spec.id.data(), spec.id.size());
+            if (spec.sinceVersion > firstRelease && ! state.getChildWithProperty ("id", id).isValid())
                 appendParameter (state, id, 0.0);
+        }
     }
 
     // A parameter value as a number. Text from a loaded state is read here rather than by the

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "MeterValues.h"
+#include "ProductIdentity.h"
 #include "engine/AudioEngine.h"
 
 namespace vell
@@ -17,13 +18,13 @@ public:
     TavornProcessor();
     ~TavornProcessor() override = default;
 
-    const juce::String getName() const override { return "Vellurant TAVORN"; }
+    const juce::String getName() const override { return juce::String (identity::productName.data()); }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
     bool supportsMPE() const override { return false; }
     bool supportsDoublePrecisionProcessing() const override { return false; }
-    double getTailLengthSeconds() const override { return 2.6; }
+    double getTailLengthSeconds() const override { return identity::tailSeconds; }
 
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;

@@ -17,6 +17,7 @@ namespace
 {
 using vell::fuzz::require;
 using namespace vell::render;
+using namespace vell;
 
 std::vector<std::string> argumentsFrom (std::string_view text)
 {
@@ -80,11 +81,14 @@ void checkOptions (const RenderOptions& options)
     }
     require (containerHolds (options.container, options.sampleFormat()), "the file type holds the sample format");
     require (options.blockSize >= smallestBlockSize && options.blockSize <= largestBlockSize, "the block size is supported");
-    checkAmount (options.mass, massRange);
-    checkAmount (options.lift, liftRange);
-    checkAmount (options.tone, toneRange);
-    checkAmount (options.drive, driveRange);
-    require (! (options.mass && options.massRamp) && ! (options.lift && options.liftRamp), "a fixed value and a ramp never fight");
+    for (const auto& spec : parameterTable)
+    {
+        checkAmount (options[spec.parameter], rangeOf (spec.parameter));
+        if (spec.kind != ParameterKind::continuous && options[spec.parameter])
+            require (*options[spec.parameter] == std::nearbyint (*options[spec.parameter]), "a choice is a whole item");
+    }
+    require (! (options[Parameter::mass] && options.massRamp) && ! (options[Parameter::lift] && options.liftRamp),
+             "a fixed value and a ramp never fight");
     if (options.massRamp)
         checkCurve (*options.massRamp, massRange);
     if (options.liftRamp)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ExpectedParameters.h"
 #include "lift/LiftStyle.h"
 #include "plugin/ParameterText.h"
 #include "plugin/Parameters.h"
@@ -12,29 +13,20 @@ using namespace vell;
 
 namespace
 {
-struct FloatParameterRow
+juce::RangedAudioParameter& parameterOf (TavornProcessor& processor, std::string_view id)
 {
-    const char* id;
-    int versionHint;
-    const char* name;
-    float start, end, interval, defaultValue;
-};
-
-struct ChoiceParameterRow
-{
-    const char* id;
-    int versionHint;
-    const char* name;
-    juce::StringArray choices;
-    float defaultValue;
-};
-
-juce::RangedAudioParameter& parameterOf (TavornProcessor& processor, const char* id)
-{
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.parameters.getParameter (juce::String (id.data(), id.size()));
     if (parameter == nullptr)
-        throw std::runtime_error (std::string ("no parameter ") + id);
+        throw std::runtime_error ("no parameter " + std::string (id));
     return *parameter;
+}
+
+juce::StringArray stringsOf (const std::vector<std::string_view>& texts)
+{
+    juce::StringArray strings;
+    for (const auto text : texts)
+        strings.add (juce::String (text.data(), text.size()));
+    return strings;
 }
 } // namespace
 
@@ -42,82 +34,60 @@ TEST (Parameters, PublishedInTableOrderWithIdsHintsAndNames)
 {
     TavornProcessor processor;
     const auto& published = processor.getParameters();
-    const char* expectedIds[] = { "mass", "lift", "massTone", "massDrive", "liftProfile", "liftAscend", "massVoicing", "liftBloom" };
-    const int expectedHints[] = { 1, 1, 2, 2, 2, 3, 3, 4 };
 
-    ASSERT_EQ (published.size(), 8);
-    for (int i = 0; i < 8; ++i)
+    ASSERT_EQ ((size_t) published.size(), expected::parameters.size());
+    for (size_t i = 0; i < expected::parameters.size(); ++i)
     {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (published[i]);
+        const auto& row = expected::parameters[i];
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (published[(int) i]);
         ASSERT_NE (withId, nullptr);
-        EXPECT_EQ (withId->paramID, expectedIds[i]);
-        EXPECT_EQ (withId->getVersionHint(), expectedHints[i]) << expectedIds[i];
+        EXPECT_EQ (withId->paramID, juce::String (row.id.data()));
+        EXPECT_EQ (withId->getName (100), juce::String (row.name.data()));
+        EXPECT_EQ (withId->getVersionHint(), row.sinceVersion) << row.id;
         EXPECT_TRUE (withId->isAutomatable());
         EXPECT_EQ (withId->getLabel(), "");
     }
 }
 
-TEST (Parameters, FloatRangesIntervalsAndDefaults)
+TEST (Parameters, RangesStepsChoicesAndDefaults)
 {
-    const FloatParameterRow rows[] = {
-        { "mass", 1, "Mass", 0.0f, 1.0f, 0.001f, 0.0f },
-        { "lift", 1, "Lift", 0.0f, 1.0f, 0.001f, 0.0f },
-        { "massTone", 2, "Mass Tone", -1.0f, 1.0f, 0.01f, 0.0f },
-        { "massDrive", 2, "Mass Drive", -18.0f, 18.0f, 0.1f, 0.0f },
-    };
-
     TavornProcessor processor;
-    for (const auto& row : rows)
+    for (const auto& row : expected::parameters)
     {
-        auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (&parameterOf (processor, row.id));
-        ASSERT_NE (parameter, nullptr) << row.id;
-        EXPECT_EQ (parameter->getName (100), row.name);
-        EXPECT_EQ (parameter->range.start, row.start);
-        EXPECT_EQ (parameter->range.end, row.end);
-        EXPECT_EQ (parameter->range.interval, row.interval);
-        EXPECT_EQ (parameter->range.skew, 1.0f);
-        EXPECT_FALSE (parameter->range.symmetricSkew);
-        EXPECT_EQ (parameter->get(), row.defaultValue);
+        SCOPED_TRACE (row.id);
+        auto& parameter = parameterOf (processor, row.id);
+        const auto& range = parameter.getNormalisableRange();
+        EXPECT_EQ (range.start, row.minimum);
+        EXPECT_EQ (range.end, row.maximum);
+        EXPECT_EQ (range.interval, row.step);
+        EXPECT_EQ (range.skew, 1.0f);
+        EXPECT_FALSE (range.symmetricSkew);
+        EXPECT_EQ (parameter.convertFrom0to1 (parameter.getValue()), row.defaultValue);
+
+        switch (row.kind)
+        {
+            case expected::Kind::continuous: EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&parameter), nullptr); break;
+            case expected::Kind::toggle: EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&parameter), nullptr); break;
+            case expected::Kind::choice:
+            {
+                auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter);
+                ASSERT_NE (choice, nullptr);
+                EXPECT_EQ (choice->choices, stringsOf (row.choices));
+                break;
+            }
+        }
     }
-}
 
-TEST (Parameters, ChoicesAndSwitchesWithDefaults)
-{
-    TavornProcessor processor;
-
-    auto* profile = dynamic_cast<juce::AudioParameterChoice*> (&parameterOf (processor, "liftProfile"));
-    auto* voicing = dynamic_cast<juce::AudioParameterChoice*> (&parameterOf (processor, "massVoicing"));
-    auto* ascend = dynamic_cast<juce::AudioParameterBool*> (&parameterOf (processor, "liftAscend"));
-    auto* bloom = dynamic_cast<juce::AudioParameterBool*> (&parameterOf (processor, "liftBloom"));
-    ASSERT_TRUE (profile && voicing && ascend && bloom);
-
-    EXPECT_EQ (profile->choices, juce::StringArray ({ "Classic", "Air", "Spiral", "Surge" }));
-    EXPECT_EQ (profile->choices, liftProfileNames());
-    EXPECT_EQ (voicing->choices, juce::StringArray ({ "Tilt", "Focus" }));
-    EXPECT_EQ (voicing->choices, massVoicingNames());
-    EXPECT_EQ (profile->getName (100), "Lift Profile");
-    EXPECT_EQ (voicing->getName (100), "Mass Voicing");
-    EXPECT_EQ (ascend->getName (100), "Lift Ascend");
-    EXPECT_EQ (bloom->getName (100), "Lift Bloom");
-
-    EXPECT_EQ (profile->getIndex(), 0);
-    EXPECT_EQ (voicing->getIndex(), 0);
-    EXPECT_FALSE (ascend->get());
-    EXPECT_TRUE (bloom->get()); // the only switch that starts on
+    // The editor's selectors list what the parameters hold.
+    EXPECT_EQ (choiceNamesOf (Parameter::liftProfile), stringsOf (expected::parameters[4].choices));
+    EXPECT_EQ (choiceNamesOf (Parameter::massVoicing), stringsOf (expected::parameters[6].choices));
 }
 
 TEST (Parameters, FreshInstanceTexts)
 {
     TavornProcessor processor;
-    const std::pair<const char*, const char*> expected[] = {
-        { "mass", "0%" }, { "lift", "0%" }, { "massTone", "Center" }, { "massDrive", "0.0 dB" },
-        { "liftProfile", "Classic" }, { "massVoicing", "Tilt" },
-    };
-    for (const auto& [id, text] : expected)
-    {
-        auto& parameter = parameterOf (processor, id);
-        EXPECT_EQ (parameter.getCurrentValueAsText(), text) << id;
-    }
+    for (const auto& row : expected::parameters)
+        EXPECT_EQ (parameterOf (processor, row.id).getCurrentValueAsText(), juce::String (row.defaultText.data())) << row.id;
 }
 
 TEST (ParameterText, ValueToTextExamples)

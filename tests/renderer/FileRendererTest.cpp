@@ -87,21 +87,6 @@ protected:
     ScratchDirectory scratch;
 };
 
-TEST_F (FileRendering, ParameterRangesMatchTheProcessor)
-{
-    TavornProcessor processor;
-    const std::pair<const char*, ParameterRange> cases[] { { ids::mass, massRange },
-                                                           { ids::lift, liftRange },
-                                                           { ids::massTone, toneRange },
-                                                           { ids::massDrive, driveRange } };
-    for (const auto& [id, range] : cases)
-    {
-        const auto& actual = processor.parameters.getParameter (id)->getNormalisableRange();
-        EXPECT_EQ (actual.start, range.minimum) << id;
-        EXPECT_EQ (actual.end, range.maximum) << id;
-    }
-}
-
 TEST_F (FileRendering, StylesSetTheThreeStyleParametersAsTheEditorDoes)
 {
     struct Case
@@ -167,12 +152,12 @@ TEST_P (StaticRender, MatchesTheProcessorDrivenDirectlyWhateverTheBlockSize)
     for (int blockSize : { 64, 512 })
     {
         auto settings = options ("in.wav", "out.wav");
-        settings.mass = 0.6f;
-        settings.lift = 0.4f;
+        settings[Parameter::mass] = 0.6f;
+        settings[Parameter::lift] = 0.4f;
         settings.style = LiftStyle::spiral;
-        settings.tone = -0.3f;
-        settings.drive = 6.0f;
-        settings.voicing = Voicing::focus;
+        settings[Parameter::massTone] = -0.3f;
+        settings[Parameter::massDrive] = 6.0f;
+        settings[Parameter::massVoicing] = 1.0f;
         settings.blockSize = blockSize;
 
         const auto report = render (settings);
@@ -235,8 +220,8 @@ TEST_F (FileRendering, EveryInputFormatGivesTheSameOutput)
     {
         testing::writeAudioFile (scratch.file (name), input, 24);
         auto settings = options (name, "out-" + name + ".wav");
-        settings.mass = 0.5f;
-        settings.lift = 0.5f;
+        settings[Parameter::mass] = 0.5f;
+        settings[Parameter::lift] = 0.5f;
         render (settings);
 
         const auto rendered = output ("out-" + name + ".wav");
@@ -252,7 +237,7 @@ TEST_F (FileRendering, Pcm24OutputRoundsTheFloatRender)
     testing::writeAudioFile (scratch.file ("in.wav"), testing::makeTestSignal (1, 48000.0, 6000), 24);
 
     auto settings = options ("in.wav", "float.wav");
-    settings.mass = 0.8f;
+    settings[Parameter::mass] = 0.8f;
     render (settings);
     settings.outputPath = scratch.path ("pcm24.wav");
     settings.format = SampleFormat::pcm24;
@@ -273,8 +258,8 @@ TEST_F (FileRendering, SavedStateCarriesTheSettingsAndOptionsOverrideIt)
     testing::writeAudioFile (scratch.file ("in.wav"), testing::makeTestSignal (2, 48000.0, 6000), 24);
 
     auto original = options ("in.wav", "original.wav");
-    original.mass = 0.6f;
-    original.lift = 0.7f;
+    original[Parameter::mass] = 0.6f;
+    original[Parameter::lift] = 0.7f;
     original.style = LiftStyle::air;
     original.saveStatePath = scratch.path ("settings.state");
     render (original);
@@ -286,12 +271,12 @@ TEST_F (FileRendering, SavedStateCarriesTheSettingsAndOptionsOverrideIt)
 
     auto overridden = options ("in.wav", "overridden.wav");
     overridden.statePath = scratch.path ("settings.state");
-    overridden.mass = 0.2f;
+    overridden[Parameter::mass] = 0.2f;
     render (overridden);
 
     auto explicitly = options ("in.wav", "explicit.wav");
-    explicitly.mass = 0.2f;
-    explicitly.lift = 0.7f;
+    explicitly[Parameter::mass] = 0.2f;
+    explicitly[Parameter::lift] = 0.7f;
     explicitly.style = LiftStyle::air;
     render (explicitly);
 
@@ -330,7 +315,7 @@ TEST_F (FileRendering, SummaryOfADryRunIsWorkedOutByHand)
                                    "lift high-pass: off\n");
 
     settings.outputPath = scratch.path ("wet.wav");
-    settings.mass = 1.0f;
+    settings[Parameter::mass] = 1.0f;
     settings.liftRamp = std::get<AutomationCurve> (parseAutomationCurve ("--lift-ramp", "0:0,0.25:1", liftRange));
     const auto wet = render (settings);
 

@@ -1,6 +1,11 @@
+#include "ExpectedParameters.h"
+#include "renderer/NumberText.h"
 #include "renderer/RenderOptions.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace vell::render
 {
@@ -26,8 +31,9 @@ TEST (RenderOptions, PlainCommandLineLeavesEverySettingToTheProcessor)
     EXPECT_FALSE (options.showUsage);
     EXPECT_EQ (options.inputPath, "in.wav");
     EXPECT_EQ (options.outputPath, "out.wav");
-    EXPECT_FALSE (options.mass || options.lift || options.tone || options.drive);
-    EXPECT_FALSE (options.style || options.voicing || options.massRamp || options.liftRamp);
+    for (const auto& setting : options.settings)
+        EXPECT_FALSE (setting);
+    EXPECT_FALSE (options.style || options.massRamp || options.liftRamp);
     EXPECT_EQ (options.blockSize, 512);
     EXPECT_EQ (options.sampleFormat(), SampleFormat::float32);
     EXPECT_TRUE (options.statePath.empty());
@@ -42,12 +48,12 @@ TEST (RenderOptions, EveryOptionReachesItsField)
 
     EXPECT_EQ (options.inputPath, "in.flac");
     EXPECT_EQ (options.outputPath, "out.wav");
-    EXPECT_EQ (options.mass, 0.6f);
-    EXPECT_EQ (options.lift, 0.4f);
+    EXPECT_EQ (options[Parameter::mass], 0.6f);
+    EXPECT_EQ (options[Parameter::lift], 0.4f);
     EXPECT_EQ (options.style, LiftStyle::spiral);
-    EXPECT_EQ (options.tone, -0.3f);
-    EXPECT_EQ (options.drive, 6.0f);
-    EXPECT_EQ (options.voicing, Voicing::focus);
+    EXPECT_EQ (options[Parameter::massTone], -0.3f);
+    EXPECT_EQ (options[Parameter::massDrive], 6.0f);
+    EXPECT_EQ (options[Parameter::massVoicing], 1.0f);
     EXPECT_EQ (options.blockSize, 64);
     EXPECT_EQ (options.format, SampleFormat::pcm24);
     EXPECT_EQ (options.statePath, "old.state");
@@ -57,14 +63,14 @@ TEST (RenderOptions, EveryOptionReachesItsField)
 TEST (RenderOptions, ValuesAtTheEndsOfTheirRangesAreAccepted)
 {
     const auto low = parsed ({ "a", "b", "--mass", "0", "--lift", "0", "--tone", "-1", "--drive", "-18", "--block", "1" });
-    EXPECT_EQ (low.mass, 0.0f);
-    EXPECT_EQ (low.tone, -1.0f);
-    EXPECT_EQ (low.drive, -18.0f);
+    EXPECT_EQ (low[Parameter::mass], 0.0f);
+    EXPECT_EQ (low[Parameter::massTone], -1.0f);
+    EXPECT_EQ (low[Parameter::massDrive], -18.0f);
     EXPECT_EQ (low.blockSize, 1);
 
     const auto high = parsed ({ "a", "b", "--mass", "1", "--lift", "1e0", "--tone", "1", "--drive", "18", "--block", "65536" });
-    EXPECT_EQ (high.lift, 1.0f);
-    EXPECT_EQ (high.drive, 18.0f);
+    EXPECT_EQ (high[Parameter::lift], 1.0f);
+    EXPECT_EQ (high[Parameter::massDrive], 18.0f);
     EXPECT_EQ (high.blockSize, 65536);
 }
 
@@ -126,6 +132,55 @@ TEST (RenderOptions, SwitchesAndBatchOptionsReachTheirFields)
     EXPECT_EQ (batch.container, Container::aiff);
     // What each file's own render is given: the options, without the batch's.
     EXPECT_EQ (batch.perFileArguments, (std::vector<std::string> { "--mass=0.5", "--no-dither", "--format=pcm16" }));
+}
+
+// Every parameter the renderer offers as an option of its own takes exactly the values the
+// plug-in's parameter holds: its whole range, or its items by name in lower case.
+TEST (RenderOptions, ParameterOptionsTakeTheParametersValues)
+{
+    for (const auto& row : expected::parameters)
+    {
+        if (row.renderOption.empty())
+            continue;
+        SCOPED_TRACE (row.id);
+        const std::string option (row.renderOption);
+        const auto parameter = (Parameter) (&row - expected::parameters.data());
+
+        if (row.kind == expected::Kind::continuous)
+        {
+            for (const float end : { row.minimum, row.maximum })
+                EXPECT_EQ (parsed ({ "a", "b", option, formatNumber (end) })[parameter], end);
+
+            const auto beyond = parseCommandLine ({ "a", "b", option, formatNumber (row.maximum + 1.0f) });
+            ASSERT_TRUE (std::holds_alternative<std::string> (beyond));
+            EXPECT_EQ (std::get<std::string> (beyond), option + " " + formatNumber (row.maximum + 1.0f) + " is outside "
+                                                           + formatNumber (row.minimum) + ".." + formatNumber (row.maximum));
+            continue;
+        }
+
+        for (std::size_t item = 0; item < row.choices.size(); ++item)
+        {
+            std::string word (row.choices[item]);
+            std::transform (word.begin(), word.end(), word.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+            EXPECT_EQ (parsed ({ "a", "b", option, word })[parameter], row.minimum + (float) item);
+        }
+    }
+}
+
+// The help's lines for the parameters, as a user reads them.
+TEST (RenderOptions, HelpGivesEachParametersRangeAndTheFreshDefaults)
+{
+    const auto help = usageText();
+    for (const char* line : {
+             "  --mass V              Mass amount, 0..1\n",
+             "  --lift V              Lift amount, 0..1\n",
+             "  --tone V              Mass tone, -1 (warm)..1 (bright)\n",
+             "  --drive DB            Mass input drive, -18..18 dB\n",
+             "  --voicing V           Mass voicing: tilt or focus\n",
+             "  --style S             Lift style: classic, air, spiral, surge, ascend or bloom (any case)\n",
+             "mass 0, lift 0, tone 0, drive 0 dB, voicing tilt, style bloom.\n",
+             "Runs IN through Vellurant TAVORN block by block, as a host would, followed by 2.6 s of\n" })
+        EXPECT_NE (help.find (line), std::string::npos) << line;
 }
 
 TEST (RenderOptions, RampsBecomeCurves)

@@ -16,7 +16,7 @@ source "$here/common.sh"
 
 output_dir="$repository/build-windows"
 cmake_dir="$output_dir/cmake"
-bundle_name="Vellurant TAVORN.vst3"
+bundle_name="$vst3_bundle_name"
 bundle="$output_dir/$bundle_name"
 module_path="Contents/x86_64-win/$bundle_name"
 

@@ -21,7 +21,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/common.sh"
 
-bundle="$(realpath -m "${1:-$repository/build-windows/Vellurant TAVORN.vst3}")"
+bundle="$(realpath -m "${1:-$repository/build-windows/$vst3_bundle_name}")"
 renderer="$(realpath -m "${TAVORN_LINUX_RENDERER:-$repository/build/renderer/tavorn-render}")"
 max_difference="${TAVORN_MAX_DIFFERENCE:-0}"
 host_build="$repository/build-windows/host"

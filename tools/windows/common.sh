@@ -2,6 +2,9 @@
 # one clear message.
 
 repository="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# The product's name and version, from its one identity source.
+source "$repository/identity.env"
+vst3_bundle_name="$TAVORN_PRODUCT_NAME.vst3"
 mingw_triple=x86_64-w64-mingw32
 mingw_sysroot="/usr/$mingw_triple"
 build_jobs="${TAVORN_JOBS:-2}"

@@ -79,6 +79,7 @@ function readParameters(exports) {
         parameters.push({
             index: i,
             name: readString(exports, exports.tavorn_parameter_name(i)),
+            word: readString(exports, exports.tavorn_parameter_word(i)),
             minimum: exports.tavorn_parameter_minimum(i),
             maximum: exports.tavorn_parameter_maximum(i),
             step: exports.tavorn_parameter_step(i),

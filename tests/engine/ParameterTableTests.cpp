@@ -1,0 +1,63 @@
+// The parameter table every part of the product is made from, against the parameters as hosts
+// and users know them.
+#include "ExpectedParameters.h"
+#include "engine/ParameterTable.h"
+#include "engine/ParameterText.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vell
+{
+namespace
+{
+
+TEST (ParameterTable, HoldsTheParametersHostsAndUsersKnow)
+{
+    ASSERT_EQ (parameterTable.size(), expected::parameters.size());
+
+    for (std::size_t i = 0; i < parameterTable.size(); ++i)
+    {
+        const auto& spec = parameterTable[i];
+        const auto& row = expected::parameters[i];
+        SCOPED_TRACE (row.id);
+
+        EXPECT_EQ (spec.id, row.id);
+        EXPECT_EQ (spec.name, row.name);
+        EXPECT_EQ ((int) spec.kind, (int) row.kind);
+        EXPECT_EQ (spec.minimum, row.minimum);
+        EXPECT_EQ (spec.maximum, row.maximum);
+        EXPECT_EQ (spec.step, row.step);
+        EXPECT_EQ (spec.defaultValue, row.defaultValue);
+        EXPECT_EQ (spec.sinceVersion, row.sinceVersion);
+        EXPECT_EQ (std::vector<std::string_view> (spec.choices.begin(), spec.choices.end()), row.choices);
+        EXPECT_EQ (textOf (spec, spec.defaultValue), row.defaultText);
+        EXPECT_EQ (spec.optionWord.empty() ? std::string() : "--" + std::string (spec.optionWord), row.renderOption);
+    }
+}
+
+TEST (ParameterText, EveryFormAtItsEndsAndForValuesNoParameterHolds)
+{
+    struct Case
+    {
+        Parameter parameter;
+        float value;
+        const char* text;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { Parameter::mass, 1.0f, "100%" },         { Parameter::lift, 0.123f, "12.3%" },
+        { Parameter::massTone, -1.0f, "-100" },    { Parameter::massTone, 0.004f, "Center" },
+        { Parameter::massDrive, 18.0f, "+18.0 dB" }, { Parameter::massDrive, -18.0f, "-18.0 dB" },
+        { Parameter::liftProfile, 3.0f, "Surge" }, { Parameter::liftProfile, 7.0f, "Surge" },
+        { Parameter::liftProfile, nan, "Classic" }, { Parameter::massVoicing, 1.0f, "Focus" },
+        { Parameter::liftAscend, 1.0f, "On" },     { Parameter::liftBloom, nan, "Off" },
+        { Parameter::massDrive, nan, "0.0 dB" },   { Parameter::mass, -nan, "0%" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (textOf (specOf (c.parameter), c.value), c.text) << specOf (c.parameter).id << " " << c.value;
+}
+
+} // namespace
+} // namespace vell
