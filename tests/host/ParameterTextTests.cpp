@@ -1,6 +1,7 @@
 // What a host shows for a parameter and what it makes of text a user types: for every value a
 // parameter can hold, its text reads back as the same value and the same text, through the
 // hosted VST3 exactly as through the processor itself.
+#include "ExpectedParameters.h"
 #include "HostedPlugin.h"
 
 #include "plugin/TavornProcessor.h"
@@ -12,20 +13,11 @@ namespace vell::testing
 namespace
 {
 
-struct TextRow
+// Legal values across the range: interval steps, items or switch positions.
+int numValuesOf (const expected::ParameterRow& row)
 {
-    const char* name;
-    const char* id;
-    int numValues;     // legal values across the range: interval steps, items or switch positions
-};
-
-// Mass and Lift move in 0.001 steps of 0..1, Tone in 0.01 of -1..1, Drive in 0.1 dB of
-// -18..18; then four profiles, two switch positions, two voicings.
-constexpr TextRow rows[] = {
-    { "Mass", "mass", 1001 },           { "Lift", "lift", 1001 },          { "Mass Tone", "massTone", 201 },
-    { "Mass Drive", "massDrive", 361 }, { "Lift Profile", "liftProfile", 4 }, { "Lift Ascend", "liftAscend", 2 },
-    { "Mass Voicing", "massVoicing", 2 }, { "Lift Bloom", "liftBloom", 2 },
-};
+    return (int) std::lround ((row.maximum - row.minimum) / row.step) + 1;
+}
 
 TEST (ParameterText, EveryValueReadsBackFromItsTextThroughTheHost)
 {
@@ -38,14 +30,15 @@ TEST (ParameterText, EveryValueReadsBackFromItsTextThroughTheHost)
 
     TavornProcessor local;
 
-    for (const auto& row : rows)
+    for (const auto& row : expected::parameters)
     {
-        SCOPED_TRACE (row.name);
-        auto& parameter = hosted.named (row.name);
-        auto& localParameter = *local.parameters.getParameter (row.id);
-        const auto step = 1.0f / (float) (row.numValues - 1);
+        SCOPED_TRACE (row.name.data());
+        auto& parameter = hosted.named (row.name.data());
+        auto& localParameter = *local.parameters.getParameter (row.id.data());
+        const int numValues = numValuesOf (row);
+        const auto step = 1.0f / (float) (numValues - 1);
 
-        for (int k = 0; k < row.numValues; ++k)
+        for (int k = 0; k < numValues; ++k)
         {
             const auto value = (float) k * step;
             const auto text = parameter.getText (value, 1024);

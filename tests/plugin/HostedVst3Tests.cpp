@@ -2,6 +2,9 @@
 // a host sees, and through the module's class factory for the registration data.
 #include <gtest/gtest.h>
 
+#include "ExpectedParameters.h"
+#include "ProductIdentity.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -65,7 +68,7 @@ TEST_F (HostedVst3, IdentityAsTheHostSeesIt)
 {
     EXPECT_EQ (description->name, "Vellurant TAVORN");
     EXPECT_EQ (description->manufacturerName, "SELWRIN");
-    EXPECT_EQ (description->version, "0.4.1");
+    EXPECT_EQ (description->version, juce::String (vell::identity::version.data())); // the release being built
     EXPECT_EQ (description->category, "Fx|Dynamics");
     EXPECT_FALSE (description->isInstrument);
     EXPECT_EQ (description->numInputChannels, 2);
@@ -106,11 +109,11 @@ TEST_F (HostedVst3, NineParametersWithTheFrameworkBypass)
     auto instance = instantiate (format, *description);
     ASSERT_NE (instance, nullptr);
 
-    const char* expected[] = { "Mass", "Lift", "Mass Tone", "Mass Drive", "Lift Profile", "Lift Ascend", "Mass Voicing", "Lift Bloom", "Bypass" };
     const auto& parameters = instance->getParameters();
     ASSERT_EQ (parameters.size(), 9);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ (parameters[i]->getName (100), expected[i]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (parameters[i]->getName (100), juce::String (vell::expected::parameters[(size_t) i].name.data()));
+    EXPECT_EQ (parameters[8]->getName (100), "Bypass");
 
     EXPECT_EQ (instance->getBypassParameter(), parameters[8]);
     EXPECT_EQ (parameterNamed (*instance, "Lift Bloom")->getValue(), 1.0f);

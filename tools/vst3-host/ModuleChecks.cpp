@@ -7,7 +7,11 @@
 #include "PluginModule.h"
 #include "TestSignal.h"
 
+#include "ExpectedParameters.h"
+#include "ProductIdentity.h"
+
 #include <array>
+#include <vector>
 #include <cmath>
 #include <cstring>
 
@@ -19,7 +23,8 @@ namespace
 {
     constexpr const char* productName = "Vellurant TAVORN";
     constexpr const char* vendor = "SELWRIN";
-    constexpr const char* version = "0.4.1";
+    // The release being built, from the product's identity; the rest is fixed for good.
+    constexpr const char* version = vell::identity::version.data();
     constexpr const char* componentSubCategories = "Fx|Dynamics";
 
     using ClassId = std::array<unsigned char, 16>;
@@ -38,20 +43,21 @@ namespace
 
     struct ExpectedParameter
     {
-        const char* title;
+        std::string title;
         double defaultNormalised;
         int32 stepCount;
         bool isBypass;
     };
 
-    // Publication order; tone and drive sit at the middle of their ranges by default, Bloom on.
-    constexpr ExpectedParameter expectedParameters[] = {
-        { "Mass", 0.0, 0, false },         { "Lift", 0.0, 0, false },
-        { "Mass Tone", 0.5, 0, false },    { "Mass Drive", 0.5, 0, false },
-        { "Lift Profile", 0.0, 3, false }, { "Lift Ascend", 0.0, 1, false },
-        { "Mass Voicing", 0.0, 1, false }, { "Lift Bloom", 1.0, 1, false },
-        { "Bypass", 0.0, 1, true },
-    };
+    // Publication order: the plug-in's eight, then the framework's Bypass.
+    std::vector<ExpectedParameter> expectedParameters()
+    {
+        std::vector<ExpectedParameter> parameters;
+        for (const auto& row : vell::expected::parameters)
+            parameters.push_back ({ std::string (row.name), row.defaultNormalised(), row.stepCount(), false });
+        parameters.push_back ({ "Bypass", 0.0, 1, true });
+        return parameters;
+    }
 
     std::string hex (const TUID id)
     {
@@ -220,20 +226,20 @@ namespace
 
         for (int32 i = 0; i < std::min<int32> (count, 9); ++i)
         {
-            const auto& expected = expectedParameters[i];
+            const auto expected = expectedParameters()[(size_t) i];
             Vst::ParameterInfo info {};
             controller.getParameterInfo (i, info);
             const auto title = toAscii (info.title);
             log.expectEqual (title, expected.title, "parameter " + std::to_string (i));
             log.expect (info.defaultNormalizedValue == expected.defaultNormalised
                             && controller.getParamNormalized (info.id) == expected.defaultNormalised,
-                        std::string (expected.title) + " starts at " + number (expected.defaultNormalised),
+                        expected.title + " starts at " + number (expected.defaultNormalised),
                         number (controller.getParamNormalized (info.id)));
-            log.expectEqual (toAscii (info.units), "", std::string (expected.title) + " unit");
-            log.expect (info.stepCount == expected.stepCount, std::string (expected.title) + " has " + std::to_string (expected.stepCount) + " steps",
+            log.expectEqual (toAscii (info.units), "", expected.title + " unit");
+            log.expect (info.stepCount == expected.stepCount, expected.title + " has " + std::to_string (expected.stepCount) + " steps",
                         std::to_string (info.stepCount));
             const auto wantedFlags = Vst::ParameterInfo::kCanAutomate | (expected.isBypass ? Vst::ParameterInfo::kIsBypass : 0);
-            log.expect (info.flags == wantedFlags, std::string (expected.title) + (expected.isBypass ? " is the automatable bypass" : " is automatable"),
+            log.expect (info.flags == wantedFlags, expected.title + (expected.isBypass ? " is the automatable bypass" : " is automatable"),
                         std::to_string (info.flags));
         }
 

@@ -8,6 +8,7 @@
 // prefix's lib/lv2) and TAVORN_RENDER (the renderer to compare with).
 
 #include "AudioFiles.h"
+#include "ExpectedParameters.h"
 #include "Lv2Plugin.h"
 
 #include <gtest/gtest.h>
@@ -35,17 +36,22 @@ struct ExpectedParameter
     std::vector<ScalePoint> scalePoints;
 };
 
-// The product's eight parameters, in the order they are published.
-const std::vector<ExpectedParameter> expectedParameters {
-    { "mass", "Mass", 0.0f, 1.0f, 0.0f, {} },
-    { "lift", "Lift", 0.0f, 1.0f, 0.0f, {} },
-    { "massTone", "Mass Tone", -1.0f, 1.0f, 0.0f, {} },
-    { "massDrive", "Mass Drive", -18.0f, 18.0f, 0.0f, {} },
-    { "liftProfile", "Lift Profile", 0.0f, 3.0f, 0.0f, { { "Classic", 0.0f }, { "Air", 1.0f }, { "Spiral", 2.0f }, { "Surge", 3.0f } } },
-    { "liftAscend", "Lift Ascend", 0.0f, 1.0f, 0.0f, { { "Off", 0.0f }, { "On", 1.0f } } },
-    { "massVoicing", "Mass Voicing", 0.0f, 1.0f, 0.0f, { { "Tilt", 0.0f }, { "Focus", 1.0f } } },
-    { "liftBloom", "Lift Bloom", 0.0f, 1.0f, 1.0f, { { "Off", 0.0f }, { "On", 1.0f } } },
-};
+// The product's eight parameters, in the order they are published, with the scale points a
+// host offers for choices and switches.
+std::vector<ExpectedParameter> publishedParameters()
+{
+    std::vector<ExpectedParameter> parameters;
+    for (const auto& row : vell::expected::parameters)
+    {
+        std::vector<ScalePoint> points;
+        for (std::size_t item = 0; item < row.choices.size(); ++item)
+            points.push_back ({ std::string (row.choices[item]), row.minimum + (float) item });
+        if (row.kind == vell::expected::Kind::toggle)
+            points = { { "Off", 0.0f }, { "On", 1.0f } };
+        parameters.push_back ({ std::string (row.id), std::string (row.name), row.minimum, row.maximum, row.defaultValue, points });
+    }
+    return parameters;
+}
 
 std::string getEnvironment (const char* name)
 {
@@ -100,6 +106,7 @@ TEST_F (LilvHost, NamesNoMaintainerAddressThatIsNotThere)
 TEST_F (LilvHost, DeclaresEachParameterWithItsRangeDefaultAndScalePoints)
 {
     const auto declared = plugin->parameters();
+    const auto expectedParameters = publishedParameters();
     ASSERT_EQ (declared.size(), expectedParameters.size());
     for (const auto& expected : expectedParameters)
     {
