@@ -3,7 +3,7 @@
 #include "SynthesisedInput.h"
 #include "engine/AudioEngine.h"
 #include "lift/LiftStyle.h"
-#include "render/AutomationCurve.h"
+#include "renderer/AutomationCurve.h"
 
 #include <algorithm>
 #include <array>
