@@ -7,8 +7,9 @@
 #include <vector>
 
 // Cost of the Lift stage per stereo frame at 48 kHz: each voice alone at full Lift, and a
-// cross-fade between two voices. The bank works frame by frame; the block size only decides
-// how often the mode is (re)selected, as the engine does once per block.
+// cross-fade between two voices. A block goes through the bank in runs, as the engine hands it
+// over; the block size also decides how often the mode is (re)selected, as the engine does once
+// per block.
 namespace
 {
 
@@ -38,8 +39,8 @@ constexpr int inputFrames = 1 << 14;
 void runBlocks (benchmark::State& state, vell::LiftBank& bank, int blockSize, int (*modeForBlock) (std::int64_t))
 {
     static const auto input = makeNoise (inputFrames);
-    float highPassHz = 0.0f;
-    float ambience = 0.0f;
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    const std::vector<float> amounts ((size_t) blockSize, 1.0f);
     int position = 0;
     std::int64_t block = 0;
 
@@ -49,12 +50,19 @@ void runBlocks (benchmark::State& state, vell::LiftBank& bank, int blockSize, in
 
         for (int i = 0; i < blockSize; ++i)
         {
-            float frame[2] = { input[(size_t) position * 2], input[(size_t) position * 2 + 1] };
-            bank.process (frame, benchChannels, 1.0f, highPassHz, ambience);
-            benchmark::DoNotOptimize (frame);
+            left[(size_t) i] = input[(size_t) position * 2];
+            right[(size_t) i] = input[(size_t) position * 2 + 1];
             position = (position + 1) & (inputFrames - 1);
         }
-        ambience = 0.0f;
+
+        vell::playInRuns (blockSize, [&] (int first, int count)
+        {
+            float* const run[2] = { left.data() + first, right.data() + first };
+            benchmark::DoNotOptimize (bank.process (run, benchChannels, amounts.data() + first, count));
+            return count;
+        });
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
     }
 
     // Seconds per stereo frame of CPU time; printed with an SI prefix, so "58.6n" is 58.6 ns.

@@ -78,15 +78,15 @@ void LiftBank::runVoice (int slot, const LiftRun& run, LiftRunOutput& output) no
 
 // Plays the run with every slot that has a gain, in slot order, and mixes their results frame by
 // frame under their gains; a slot whose gain falls to 0 has its voice cleared there. Writes the
-// mix over samples and returns the mixed corner at the run's last frame.
-float LiftBank::crossFade (const LiftRun& run, float* const* samples, float& ambienceLevel) noexcept
+// mix over samples; the corner is the mix of the voices' corners at the run's last frame.
+LiftMeters LiftBank::crossFade (const LiftRun& run, float* const* samples) noexcept
 {
     const int numFrames = run.numFrames;
     const int numChannels = run.numChannels;
 
     float mix[2][maxLiftRunFrames] = {};
     float mixedAmbience[maxLiftRunFrames] = {};
-    float mixedHighPassHz = 0.0f;
+    LiftMeters meters;
 
     float voiceSamples[2][maxLiftRunFrames];
     float voiceAmbience[maxLiftRunFrames];
@@ -127,7 +127,7 @@ float LiftBank::crossFade (const LiftRun& run, float* const* samples, float& amb
                 }
 
                 if (end == numFrames)
-                    mixedHighPassHz += voiceGains[end - 1] * voice.highPassHz;
+                    meters.highPassHz += voiceGains[end - 1] * voice.highPassHz;
             }
 
             if (fadedOut)
@@ -145,15 +145,21 @@ float LiftBank::crossFade (const LiftRun& run, float* const* samples, float& amb
     {
         for (int c = 0; c < numChannels; ++c)
             samples[c][k] = mix[c][k];
-        ambienceLevel = std::max (ambienceLevel, mixedAmbience[k]);
+        meters.ambienceLevel = std::max (meters.ambienceLevel, mixedAmbience[k]);
     }
 
-    return mixedHighPassHz;
+    return meters;
 }
 
-void LiftBank::processRun (float* const* samples, int numChannels, const float* lift, int numFrames,
-                           float& highPassHz, float& ambienceLevel) noexcept
+LiftMeters LiftBank::process (float* const* samples, int numChannels, const float* lift, int numFrames) noexcept
 {
+    // Before prepare there are no delay lines to run: pass the frames through. The profile
+    // voices size lines only for the prepared channels, so never run more than that.
+    if (preparedChannels == 0)
+        return {};
+
+    numChannels = std::clamp (numChannels, 1, preparedChannels);
+
     LiftAmounts amounts;
     amounts.fill (lift, numFrames);
     const LiftRun run (samples, numChannels, amounts, numFrames);
@@ -163,47 +169,26 @@ void LiftBank::processRun (float* const* samples, int numChannels, const float* 
     auto& selectedGain = gains[(size_t) selectedMode];
     const int fadeFrames = selectedGain.isIdle() ? 0 : std::min (numFrames, selectedGain.remaining);
 
+    LiftMeters meters;
     if (fadeFrames > 0)
-        highPassHz = crossFade (run.part (0, fadeFrames), samples, ambienceLevel);
+        meters = crossFade (run.part (0, fadeFrames), samples);
 
-    if (fadeFrames == numFrames)
-        return;
-
-    float* const rest[2] = { samples[0] + fadeFrames, samples[1] + fadeFrames };
-    float ambience[maxLiftRunFrames];
-    LiftRunOutput output { { rest[0], rest[1] }, ambience };
-    runVoice (selectedMode, run.part (fadeFrames, numFrames - fadeFrames), output);
-
-    for (int k = 0; k < numFrames - fadeFrames; ++k)
-        ambienceLevel = std::max (ambienceLevel, ambience[k]);
-    highPassHz = output.highPassHz;
-}
-
-void LiftBank::process (float* const* samples, int numChannels, const float* lift, int numFrames, float& highPassHz,
-                        float& ambienceLevel) noexcept
-{
-    // Before prepare there are no delay lines to run: pass the frames through. The profile
-    // voices size lines only for the prepared channels, so never run more than that.
-    if (preparedChannels == 0)
-        return;
-
-    numChannels = std::clamp (numChannels, 1, preparedChannels);
-
-    for (int first = 0; first < numFrames; first += maxLiftRunFrames)
+    if (fadeFrames < numFrames)
     {
-        const int count = std::min (maxLiftRunFrames, numFrames - first);
-        float* const part[2] = { samples[0] + first, samples[1] + first };
-        processRun (part, numChannels, lift + first, count, highPassHz, ambienceLevel);
+        float* const rest[2] = { samples[0] + fadeFrames, samples[1] + fadeFrames };
+        float ambience[maxLiftRunFrames];
+        LiftRunOutput output { { rest[0], rest[1] }, ambience };
+        runVoice (selectedMode, run.part (fadeFrames, numFrames - fadeFrames), output);
+
+        for (int k = 0; k < numFrames - fadeFrames; ++k)
+            meters.ambienceLevel = std::max (meters.ambienceLevel, ambience[k]);
+        meters.highPassHz = output.highPassHz;
     }
 
     if (numChannels == 1)
         std::fill_n (samples[1], numFrames, 0.0f);
-}
 
-void LiftBank::process (float* frame, int numChannels, float lift, float& highPassHz, float& ambienceLevel) noexcept
-{
-    float* const samples[2] = { &frame[0], &frame[1] };
-    process (samples, numChannels, &lift, 1, highPassHz, ambienceLevel);
+    return meters;
 }
 
 int LiftBank::currentMode() const noexcept

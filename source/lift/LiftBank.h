@@ -33,6 +33,7 @@ struct LiftSetup
 //
 // Frames go through in runs of up to maxLiftRunFrames: each voice plays a whole run before the
 // next, and what every voice derives from the Lift amount alone is worked out once per run.
+// Longer stretches are cut into runs by the caller (playInRuns).
 //
 // No latency. prepare is the only call that allocates (delay lines). Everything else runs on
 // the audio thread: no locks, no allocation; scratch space is on the stack.
@@ -46,14 +47,9 @@ public:
     void clearState();                          // every voice silent; gains and mode kept
     void selectMode (int mode, bool immediate); // mode already clamped to 0..5
 
-    // numFrames frames of numChannels in place (both arrays exist; channel 1 is set to 0 in
-    // mono), each at its own Lift amount. Sets highPassHz to the last frame's corner, raises
-    // ambienceLevel to the largest ambience peak among the frames.
-    void process (float* const* samples, int numChannels, const float* lift, int numFrames, float& highPassHz,
-                  float& ambienceLevel) noexcept;
-
-    // One frame of two floats.
-    void process (float* frame, int numChannels, float lift, float& highPassHz, float& ambienceLevel) noexcept;
+    // A run of numFrames (1..maxLiftRunFrames) frames of numChannels in place (both arrays
+    // exist; channel 1 is set to 0 in mono), each at its own Lift amount.
+    LiftMeters process (float* const* samples, int numChannels, const float* lift, int numFrames) noexcept;
 
     int currentMode() const noexcept;
     float slotGain (int slot) const noexcept;
@@ -82,11 +78,9 @@ private:
         std::apply ([&] (auto&... voice) { (action (voice), ...); }, voices);
     }
 
-    void processRun (float* const* samples, int numChannels, const float* lift, int numFrames, float& highPassHz,
-                     float& ambienceLevel) noexcept;
     void runVoice (int slot, const LiftRun& run, LiftRunOutput& output) noexcept;
     void clearSlot (int slot) noexcept;
-    float crossFade (const LiftRun& run, float* const* samples, float& ambienceLevel) noexcept;
+    LiftMeters crossFade (const LiftRun& run, float* const* samples) noexcept;
 
     Voices voices;
     std::array<LinearRamp, numModes> gains;

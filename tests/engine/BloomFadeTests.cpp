@@ -1,5 +1,6 @@
 #include "AudioEngineInspector.h"
 #include "EngineTestSupport.h"
+#include "LiftFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,11 @@ struct ReferenceBank
 
     void process (float* frame, float lift)
     {
-        bank.process (frame, 2, lift, highPassHz, ambience);
+        highPassHz = test::processFrame (bank, frame, 2, lift).highPassHz;
     }
 
     LiftBank bank;
     float highPassHz = 0.0f;
-    float ambience = 0.0f;
 };
 
 struct BloomFixture : ::testing::Test
@@ -77,8 +77,8 @@ TEST_F (BloomFixture, TurningBloomOffFadesToDryWithTheAmountHeld)
     EXPECT_EQ (inspect.liftRamp().current, 1.0f);
     EXPECT_TRUE (inspect.liftActive());
 
-    testing::processInBlocks (engine, output, bloomLength + gateSamples / 2, 4000 - gateSamples / 2, 480,
-                              { .lift = 0.0f, .mode = bloomMode });
+    const auto meters = testing::processInBlocks (engine, output, bloomLength + gateSamples / 2, 4000 - gateSamples / 2,
+                                                  480, { .lift = 0.0f, .mode = bloomMode });
 
     for (int k = 0; k < gateSamples; ++k)
     {
@@ -98,7 +98,7 @@ TEST_F (BloomFixture, TurningBloomOffFadesToDryWithTheAmountHeld)
     EXPECT_FALSE (inspect.liftActive());
     EXPECT_EQ (inspect.liftRamp().current, 0.0f);
     EXPECT_EQ (inspect.liftGate().current, 1.0f);
-    EXPECT_EQ (engine.liftHighPassHz(), 0.0f);
+    EXPECT_EQ (meters.liftHighPassHz, 0.0f);
 }
 
 TEST_F (BloomFixture, LiftJustAboveZeroRampsTheAmountInstead)
@@ -120,7 +120,7 @@ TEST_F (BloomFixture, EngineFeedsTheBankTheFrameAsItCame)
     AudioEngine other;
     other.prepare (rate, 512, 2);
     auto expected = again;
-    testing::processInBlocks (other, again, 0, 2000, 100, { .lift = 1.0f, .mode = bloomMode });
+    const auto meters = testing::processInBlocks (other, again, 0, 2000, 100, { .lift = 1.0f, .mode = bloomMode });
 
     for (int i = 0; i < 2000; ++i)
     {
@@ -129,7 +129,7 @@ TEST_F (BloomFixture, EngineFeedsTheBankTheFrameAsItCame)
         ASSERT_EQ (again.channel (0)[(size_t) i], frame[0]) << i;
         ASSERT_EQ (again.channel (1)[(size_t) i], frame[1]) << i;
     }
-    EXPECT_EQ (other.liftHighPassHz(), fresh.highPassHz);
+    EXPECT_EQ (meters.liftHighPassHz, fresh.highPassHz);
 }
 
 } // namespace

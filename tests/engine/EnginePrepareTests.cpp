@@ -172,9 +172,11 @@ TEST (EngineReset, RestoresStartUpState)
     EXPECT_TRUE (inspect.firstBlock());
     EXPECT_FALSE (inspect.massActive());
     EXPECT_FALSE (inspect.liftActive());
-    EXPECT_EQ (engine.gainReductionDb(), 0.0f);
-    EXPECT_EQ (engine.liftHighPassHz(), 0.0f);
-    EXPECT_EQ (engine.ambienceLevel(), 0.0f);
+
+    const auto meters = engine.process ({}, nullptr, 0, 0);
+    EXPECT_EQ (meters.gainReductionDb, 0.0f);
+    EXPECT_EQ (meters.liftHighPassHz, 0.0f);
+    EXPECT_EQ (meters.ambienceLevel, 0.0f);
 }
 
 TEST (EngineReset, PrepareAtAnotherRateRecomputesEverything)

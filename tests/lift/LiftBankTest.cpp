@@ -21,7 +21,7 @@ struct BankRig
     int fade = 0;
     TestNoise noise;
     float highPassHz = 0.0f;
-    float ambience = 0.0f;
+    float ambience = 0.0f; // the loudest since last set, as the engine's meter folds it
 
     BankRig()
     {
@@ -39,7 +39,10 @@ struct BankRig
         input[0] = 0.5f * noise.next();
         input[1] = 0.5f * noise.next();
         float frame[2] = { input[0], input[1] };
-        bank.process (frame, 2, lift, highPassHz, ambience);
+        LiftMeters meters { highPassHz, ambience };
+        foldMeters (meters, processFrame (bank, frame, 2, lift));
+        highPassHz = meters.highPassHz;
+        ambience = meters.ambienceLevel;
         LiftVoiceOutput out;
         out.sample[0] = frame[0];
         out.sample[1] = frame[1];
@@ -235,10 +238,10 @@ TEST (LiftBank, ClearStateSilencesEveryVoiceButKeepsGainsAndMode)
     for (int k = 0; k < 3000; ++k)
     {
         float frame[2] = {};
-        rig.bank.process (frame, 2, lift, rig.highPassHz, rig.ambience = 0.0f);
+        const auto meters = processFrame (rig.bank, frame, 2, lift);
         ASSERT_EQ (frame[0], 0.0f);
         ASSERT_EQ (frame[1], 0.0f);
-        ASSERT_EQ (rig.ambience, 0.0f);
+        ASSERT_EQ (meters.ambienceLevel, 0.0f);
     }
 }
 
@@ -263,9 +266,7 @@ TEST (LiftBank, IsSafeBeforePrepareAndWithMoreChannelsThanPrepared)
 {
     LiftBank unprepared;
     float frame[2] = { 0.5f, -0.25f };
-    float highPassHz = 0.0f;
-    float ambience = 0.0f;
-    unprepared.process (frame, 1, 1.0f, highPassHz, ambience);
+    processFrame (unprepared, frame, 1, 1.0f);
     EXPECT_EQ (frame[0], 0.5f);
     EXPECT_EQ (frame[1], -0.25f);
 
@@ -276,7 +277,7 @@ TEST (LiftBank, IsSafeBeforePrepareAndWithMoreChannelsThanPrepared)
         for (int n = 0; n < 1000; ++n)
         {
             float stereo[2] = { 0.5f, 0.5f };
-            voice.bank.process (stereo, 2, 1.0f, voice.highPassHz, voice.ambienceLevel);
+            processFrame (voice.bank, stereo, 2, 1.0f);
             ASSERT_EQ (stereo[1], 0.0f);
         }
     }
@@ -284,7 +285,7 @@ TEST (LiftBank, IsSafeBeforePrepareAndWithMoreChannelsThanPrepared)
 
 // The engine hands the bank runs of frames. A run must play exactly what the same frames give one
 // at a time, whatever a fade does inside it: starts, ends, is interrupted, or a voice fades out
-// and is cleared there; longer runs than the bank's own scratch space are split inside it.
+// and is cleared there; longer stretches go through in runs as the engine cuts them.
 TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
 {
     struct Segment
@@ -305,7 +306,7 @@ TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
         }
 
         TestNoise noise;
-        float wholeCorner = 0.0f, singleCorner = 0.0f;
+        LiftMeters wholeMeters, singleMeters;
         int frameCount = 0;
 
         for (const auto& segment : segments)
@@ -321,16 +322,15 @@ TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
                 amounts[(size_t) k] = 0.2f + 0.8f * (float) (frameCount % 397) / 397.0f;
             }
 
-            float wholeAmbience = 0.0f;
+            wholeMeters.ambienceLevel = singleMeters.ambienceLevel = 0.0f;
             float* const samples[2] = { left.data(), right.data() };
             const auto input = std::pair (left, right);
-            whole.process (samples, channels, amounts.data(), segment.frames, wholeCorner, wholeAmbience);
+            foldMeters (wholeMeters, processInRuns (whole, samples, channels, amounts.data(), segment.frames));
 
-            float singleAmbience = 0.0f;
             for (int k = 0; k < segment.frames; ++k)
             {
                 float frame[2] = { input.first[(size_t) k], input.second[(size_t) k] };
-                single.process (frame, channels, amounts[(size_t) k], singleCorner, singleAmbience);
+                foldMeters (singleMeters, processFrame (single, frame, channels, amounts[(size_t) k]));
 
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (frame[0]), std::bit_cast<std::uint32_t> (left[(size_t) k]))
                     << channels << " channels, mode " << segment.mode << ", frame " << k;
@@ -338,8 +338,8 @@ TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
                     << channels << " channels, mode " << segment.mode << ", frame " << k;
             }
 
-            EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeCorner), std::bit_cast<std::uint32_t> (singleCorner));
-            EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeAmbience), std::bit_cast<std::uint32_t> (singleAmbience));
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeMeters.highPassHz), std::bit_cast<std::uint32_t> (singleMeters.highPassHz));
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeMeters.ambienceLevel), std::bit_cast<std::uint32_t> (singleMeters.ambienceLevel));
             for (int slot = 0; slot < LiftBank::numModes; ++slot)
                 EXPECT_EQ (whole.slotGain (slot), single.slotGain (slot));
         }

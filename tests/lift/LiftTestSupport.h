@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiftFrames.h"
 #include "lift/LiftBank.h"
 #include "lift/ProfileVoice.h"
 
@@ -131,7 +132,10 @@ struct SingleVoiceBank
     // Returns the processed frame in place.
     void process (float* frame, float lift)
     {
-        bank.process (frame, numChannels, lift, highPassHz, ambienceLevel);
+        LiftMeters meters { highPassHz, ambienceLevel };
+        foldMeters (meters, processFrame (bank, frame, numChannels, lift));
+        highPassHz = meters.highPassHz;
+        ambienceLevel = meters.ambienceLevel;
     }
 };
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace vell::dsprender
 {
@@ -21,32 +22,6 @@ constexpr std::array<int, 6> everyVoice { classicMode, airMode, spiralMode, surg
 // Uneven on purpose, down to single frames, so block boundaries fall everywhere.
 constexpr std::array<int, 7> blockPattern { 512, 64, 1, 333, 2048, 17, 480 };
 constexpr int largestBlock = 2048;
-
-// A plain buffer of the shape the engine's process() takes.
-class Buffer
-{
-public:
-    Buffer (int channels, int frames) : numChannels (channels), numFrames (frames)
-    {
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            storage[(size_t) ch].assign ((size_t) frames, 0.0f);
-            pointers[(size_t) ch] = storage[(size_t) ch].data();
-        }
-    }
-
-    int getNumChannels() const noexcept { return numChannels; }
-    int getNumSamples() const noexcept { return numFrames; }
-    float* const* getArrayOfWritePointers() noexcept { return pointers.data(); }
-
-    void setNumSamples (int frames) noexcept { numFrames = frames; }
-    float* channel (int ch) noexcept { return pointers[(size_t) ch]; }
-
-private:
-    int numChannels, numFrames;
-    std::array<std::vector<float>, 2> storage;
-    std::array<float*, 2> pointers {};
-};
 
 // The renderer's automation: straight lines between (seconds, value) points, held beyond the ends.
 using Curve = render::AutomationCurve;
@@ -174,28 +149,32 @@ std::vector<float> render (const Scenario& scenario)
     const auto totalFrames = (std::int64_t) (scenario.seconds * scenario.sampleRate);
     std::vector<float> output ((size_t) (totalFrames * scenario.numChannels));
     SynthesisedInput input (scenario.sampleRate, 20260316u);
-    Buffer buffer (scenario.numChannels, largestBlock);
+    std::array<std::vector<float>, 2> block;
+    for (auto& channel : block)
+        channel.assign (largestBlock, 0.0f);
+    float* const channels[2] = { block[0].data(), block[1].data() };
 
     std::int64_t done = 0;
-    for (size_t block = 0; done < totalFrames; ++block)
+    for (size_t blockIndex = 0; done < totalFrames; ++blockIndex)
     {
-        const int frames = (int) std::min<std::int64_t> (blockPattern[block % blockPattern.size()], totalFrames - done);
-        buffer.setNumSamples (frames);
+        const int frames = (int) std::min<std::int64_t> (blockPattern[blockIndex % blockPattern.size()], totalFrames - done);
         for (int i = 0; i < frames; ++i)
         {
             float left = 0.0f, right = 0.0f;
             input.next (left, right);
-            buffer.channel (0)[i] = left;
+            block[0][(size_t) i] = left;
             if (scenario.numChannels == 2)
-                buffer.channel (1)[i] = right;
+                block[1][(size_t) i] = right;
         }
 
         const auto c = scenario.controlsAt ((double) done / scenario.sampleRate);
-        engine.process (buffer, c.mass, c.lift, c.tone, c.driveDb, c.mode, c.focus);
+        const EngineSettings settings { .mass = c.mass, .lift = c.lift, .massTone = c.tone, .massDrive = c.driveDb,
+                                        .massVoicing = c.focus ? 1 : 0 };
+        engine.process (withLiftStyle (settings, (LiftStyle) c.mode), channels, scenario.numChannels, frames);
 
         for (int ch = 0; ch < scenario.numChannels; ++ch)
             for (int i = 0; i < frames; ++i)
-                output[(size_t) ((done + i) * scenario.numChannels + ch)] = buffer.channel (ch)[i];
+                output[(size_t) ((done + i) * scenario.numChannels + ch)] = block[(size_t) ch][(size_t) i];
         done += frames;
     }
     return output;
