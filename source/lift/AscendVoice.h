@@ -52,12 +52,6 @@ struct AscendVoice
 
     void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
 
-    // One frame of two floats.
-    LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept
-    {
-        return processOneFrame (*this, input, numChannels, lift, rates);
-    }
-
     // The mono rising layer for one frame: advances its gate, and its oscillator and noise only
     // while the gate is open.
     float nextRisingLayerSample (float lift, const FilterRates& rates) noexcept;

@@ -33,12 +33,6 @@ struct BloomVoice
 
     void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
 
-    // One frame of two floats.
-    LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept
-    {
-        return processOneFrame (*this, input, numChannels, lift, rates);
-    }
-
 private:
     template <int numChannels>
     void play (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;

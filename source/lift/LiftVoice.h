@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LiftRun.h"
-#include "LiftVoiceOutput.h"
 #include "dsp/FilterRates.h"
 
 #include <concepts>
@@ -24,22 +23,5 @@ concept LiftVoice = requires (Voice voice, double sampleRate, int numChannels, c
 struct NoVoiceState
 {
 };
-
-// One frame through a voice as a run of one: two floats in, the frame's results out (channel 1
-// stays 0 in mono).
-template <typename Voice>
-LiftVoiceOutput processOneFrame (Voice& voice, const float* input, int numChannels, float lift,
-                                 const FilterRates& rates) noexcept
-{
-    LiftAmounts amounts;
-    amounts.fill (&lift, 1);
-    const float* channels[2] = { &input[0], &input[1] };
-
-    LiftVoiceOutput result;
-    LiftRunOutput output { { &result.sample[0], &result.sample[1] }, &result.ambiencePeak };
-    voice.process (LiftRun (channels, numChannels, amounts, 1), output, rates);
-    result.highPassHz = output.highPassHz;
-    return result;
-}
 
 } // namespace vell

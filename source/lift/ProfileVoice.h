@@ -70,12 +70,6 @@ public:
     void clear() noexcept;
     void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
 
-    // One frame of two floats.
-    LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept
-    {
-        return processOneFrame (*this, input, numChannels, lift, rates);
-    }
-
     const ProfileChannel<slot>& channel (int c) const noexcept { return channels[c]; }
     float spiralPhase() const noexcept;
 

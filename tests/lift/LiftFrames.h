@@ -1,11 +1,35 @@
 #pragma once
 
 #include "lift/LiftBank.h"
+#include "lift/LiftVoice.h"
 
 #include <algorithm>
 
 namespace vell::test
 {
+
+// What a Lift voice hands back for one frame. Channel 1 stays 0 in mono.
+struct LiftVoiceOutput
+{
+    float sample[2] = { 0.0f, 0.0f };
+    float highPassHz = 0.0f;   // this frame's sweep corner, already limited to maxFilterHz
+    float ambiencePeak = 0.0f; // largest |wet| over the frame's channels
+};
+
+// One frame through a voice as a run of one: two floats in, the frame's results out.
+template <LiftVoice Voice>
+LiftVoiceOutput processOneFrame (Voice& voice, const float* input, int numChannels, float lift, const FilterRates& rates)
+{
+    LiftAmounts amounts;
+    amounts.fill (&lift, 1);
+    const float* channels[2] = { &input[0], &input[1] };
+
+    LiftVoiceOutput result;
+    LiftRunOutput output { { &result.sample[0], &result.sample[1] }, &result.ambiencePeak };
+    voice.process (LiftRun (channels, numChannels, amounts, 1), output, rates);
+    result.highPassHz = output.highPassHz;
+    return result;
+}
 
 // The meters folded over consecutive runs as the engine folds them: the corner of the last run,
 // the loudest ambience of all.

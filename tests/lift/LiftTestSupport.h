@@ -82,7 +82,7 @@ struct ProfileVoiceRig
 
     LiftVoiceOutput process (const float* input, int numChannels, float lift)
     {
-        return std::visit ([&] (auto& v) { return v.process (input, numChannels, lift, rates); }, voice);
+        return std::visit ([&] (auto& v) { return processOneFrame (v, input, numChannels, lift, rates); }, voice);
     }
 
     const ProfileLines& lines (int channel) const
