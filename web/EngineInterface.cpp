@@ -34,8 +34,8 @@ constexpr int numFloatParameters = (int) std::size (floatParameters);
 // JavaScript passes plain numbers: an index out of range reads the nearest parameter.
 int parameterIndex (int i) { return std::clamp (i, 0, numFloatParameters - 1); }
 
-// The Lift styles in the order the selector lists them; a style's number is the mode it plays.
-constexpr int numLiftStyles = vell::numLiftModes;
+// The Lift styles in the order the selector lists them.
+constexpr int numLiftStyles = vell::numLiftStyles;
 
 // The tail the plug-in reports to hosts and the renderer plays after the input.
 constexpr double tailSeconds = 2.6;

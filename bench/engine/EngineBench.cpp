@@ -24,7 +24,7 @@ struct BenchSettings
     float mass = 0.0f;
     float lift = 0.0f;
     bool focus = false;
-    int mode = 0;
+    int style = 0;
     bool crossFading = false; // alternate Classic and Spiral so a fade is always under way
     bool automated = false;   // Mass alternates with 0.9 of itself every block: its smoother never settles
 };
@@ -70,11 +70,11 @@ void runEngine (benchmark::State& state, BenchSettings settings)
         std::copy_n (right.begin() + position, blockSize, workRight.begin());
         position += blockSize;
 
-        const int mode = settings.crossFading ? ((framesDone / fadeLength) % 2 == 1 ? 2 : 0) : settings.mode;
+        const int style = settings.crossFading ? ((framesDone / fadeLength) % 2 == 1 ? 2 : 0) : settings.style;
         const float mass = settings.automated && (framesDone / blockSize) % 2 == 1 ? 0.9f * settings.mass : settings.mass;
         const vell::EngineSettings engineSettings { .mass = mass, .lift = settings.lift,
                                                     .massVoicing = settings.focus ? 1 : 0 };
-        engine.process (vell::withLiftStyle (engineSettings, (vell::LiftStyle) mode), channels, 2, blockSize);
+        engine.process (vell::withLiftStyle (engineSettings, (vell::LiftStyle) style), channels, 2, blockSize);
         benchmark::DoNotOptimize (workLeft.data());
         benchmark::ClobberMemory();
         framesDone += blockSize;
@@ -116,10 +116,10 @@ void BM_EngineMassAndLiftCrossFade (benchmark::State& state)
 
 // Each Lift voice at full Lift, alone and under Mass 1: together they should cost about what
 // the two parts cost apart.
-void BM_EngineVoice (benchmark::State& state) { runEngine (state, { .lift = 1.0f, .mode = (int) state.range (1) }); }
+void BM_EngineVoice (benchmark::State& state) { runEngine (state, { .lift = 1.0f, .style = (int) state.range (1) }); }
 void BM_EngineMassAndVoice (benchmark::State& state)
 {
-    runEngine (state, { .mass = 1.0f, .lift = 1.0f, .mode = (int) state.range (1) });
+    runEngine (state, { .mass = 1.0f, .lift = 1.0f, .style = (int) state.range (1) });
 }
 
 } // namespace

@@ -15,14 +15,12 @@ namespace vell
 
 namespace
 {
-    constexpr int lastLiftMode = numLiftModes - 1;
-
     constexpr double massRampSeconds = 0.017;
     constexpr double paramRampSeconds = 0.025;
     constexpr double liftRiseSeconds = 0.035;
     constexpr double liftFallSeconds = 0.022;
     constexpr double gateRampSeconds = 0.005;
-    constexpr double modeFadeSeconds = 0.045;
+    constexpr double styleFadeSeconds = 0.045;
 
     // A duration in whole samples, never 0 so that every ramp still ends.
     int samplesFor (double sampleRate, double seconds) noexcept
@@ -62,9 +60,9 @@ void AudioEngine::prepare (double sampleRate, int /*maximumBlockSize*/, int newN
     liftRiseSamples = samplesFor (sampleRate, liftRiseSeconds);
     liftFallSamples = samplesFor (sampleRate, liftFallSeconds);
     gateRampSamples = samplesFor (sampleRate, gateRampSeconds);
-    modeFadeSamples = samplesFor (sampleRate, modeFadeSeconds);
+    styleFadeSamples = samplesFor (sampleRate, styleFadeSeconds);
 
-    liftBank.prepare (LiftSetup { sampleRate, numChannels, rates, modeFadeSamples });
+    liftBank.prepare (LiftSetup { sampleRate, numChannels, rates, styleFadeSamples });
 
     reset();
 }
@@ -112,9 +110,7 @@ AudioEngine::BlockPlan AudioEngine::beginBlock (const EngineSettings& settings) 
     const float toneTarget = sanitised (settings.massTone, toneControlRange);
     const float driveTarget = driveGainFor (sanitised (settings.massDrive, driveControlRange));
     const float focusTarget = std::clamp (settings.massVoicing, 0, 1) == 1 ? 1.0f : 0.0f;
-    // A profile beyond the list reads as the nearest end of the style list, as it always has.
-    const int mode = std::clamp (liftModeFor (settings.liftProfile, settings.liftAscend, settings.liftBloom), 0,
-                                 lastLiftMode);
+    const auto style = liftStyleFor (settings.liftProfile, settings.liftAscend, settings.liftBloom);
 
     if (firstBlock)
     {
@@ -129,7 +125,7 @@ AudioEngine::BlockPlan AudioEngine::beginBlock (const EngineSettings& settings) 
     setMassTargets (massTarget, toneTarget, driveTarget, focusTarget);
 
     // A silent Lift stage switches voices at once; an audible one cross-fades.
-    liftBank.selectMode (mode, ! liftActive);
+    liftBank.selectStyle (style, ! liftActive);
 
     const bool gateClosing = setLiftTargets (liftTarget);
 
@@ -157,13 +153,13 @@ void AudioEngine::setMassTargets (float massTarget, float massTone, float driveG
 // Returns whether the Lift output is being faded out to dry in this block.
 bool AudioEngine::setLiftTargets (float lift) noexcept
 {
-    const bool bloomFullyIn = liftActive
-                              && liftBank.currentMode() == bloomMode
-                              && liftBank.slotGain (bloomMode) == 1.0f;
+    const auto style = liftBank.selectedStyle();
+    const bool holdingVoiceFullyIn = liftActive && liftStyleHoldsLiftWhileGateCloses[(size_t) style]
+                                     && liftBank.styleGain (style) == 1.0f;
 
-    // Ramping the amount down would audibly shrink the bloom's pre-delay and tail; instead the
-    // amount is held and the whole Lift output fades to dry.
-    if (lift == 0.0f && bloomFullyIn)
+    // A voice that holds the amount (BloomVoice says why) keeps it while the whole Lift output
+    // fades to dry.
+    if (lift == 0.0f && holdingVoiceFullyIn)
     {
         liftRamp.target = liftRamp.current;
         liftRamp.remaining = 0;

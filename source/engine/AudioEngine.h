@@ -52,7 +52,7 @@ private:
     struct BlockPlan
     {
         bool needsSamples = false; // false: both stages at rest, the buffer passes untouched
-        bool gateClosing = false;  // the Bloom fade-out is under way in this block
+        bool gateClosing = false;  // the Lift output is fading to dry with its amount held
     };
 
     BlockPlan beginBlock (const EngineSettings& settings) noexcept;
@@ -86,7 +86,7 @@ private:
     int liftRiseSamples = 1;
     int liftFallSamples = 1;
     int gateRampSamples = 1;
-    int modeFadeSamples = 1;
+    int styleFadeSamples = 1;
     FilterRates rates;
 
     bool firstBlock = true;   // the next block takes every parameter without a ramp

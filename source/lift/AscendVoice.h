@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace vell
 {
@@ -30,6 +31,11 @@ float sineLookup (const SineTable& table, float phase) noexcept;
 // nextRisingLayerSample.
 struct AscendVoice
 {
+    static constexpr std::string_view name = "Ascend";
+    static constexpr bool holdsLiftWhileGateCloses = false;
+    static constexpr bool hasRisingLayer = true;
+    static constexpr bool clipsOutput = true;
+
     static constexpr std::uint32_t noiseSeed = 0xA841C91Du;
 
     SineTable sineTable {};

@@ -8,7 +8,7 @@ namespace vell
 void LiftBank::prepare (const LiftSetup& setup)
 {
     rates = setup.rates;
-    modeFadeSamples = std::max (1, setup.modeFadeSamples);
+    styleFadeSamples = std::max (1, setup.styleFadeSamples);
     preparedChannels = std::clamp (setup.numChannels, 1, 2);
 
     forEachVoice ([&] (LiftVoice auto& voice) { voice.prepare (setup.sampleRate, preparedChannels); });
@@ -18,37 +18,37 @@ void LiftBank::reset()
 {
     clearState();
 
-    for (int slot = 0; slot < numModes; ++slot)
-        gains[(size_t) slot].jump (slot == 0 ? 1.0f : 0.0f);
+    for (int style = 0; style < numLiftStyles; ++style)
+        gains[(size_t) style].jump (style == 0 ? 1.0f : 0.0f);
 
-    selectedMode = 0;
+    selected = 0;
 }
 
 void LiftBank::clearState()
 {
-    for (int slot = 0; slot < numModes; ++slot)
-        clearSlot (slot);
+    for (int style = 0; style < numLiftStyles; ++style)
+        clearVoice (style);
 }
 
-void LiftBank::clearSlot (int slot) noexcept
+void LiftBank::clearVoice (int style) noexcept
 {
-    withVoice (slot, [] (LiftVoice auto& voice) noexcept { voice.clear(); });
+    withVoice (style, [] (LiftVoice auto& voice) noexcept { voice.clear(); });
 }
 
-void LiftBank::selectMode (int mode, bool immediate)
+void LiftBank::selectStyle (LiftStyle style, bool immediate)
 {
-    if (! immediate && mode == selectedMode)
+    if (! immediate && (int) style == selected)
         return;
 
-    selectedMode = mode;
+    selected = (int) style;
 
-    // Every slot not yet at its new target restarts from where it stands with the full fade
+    // Every voice not yet at its new target restarts from where it stands with the full fade
     // length, so all ramps end together and the gains keep summing to 1 even when a switch
     // interrupts another.
-    for (int slot = 0; slot < numModes; ++slot)
+    for (int other = 0; other < numLiftStyles; ++other)
     {
-        auto& gain = gains[(size_t) slot];
-        const float target = slot == mode ? 1.0f : 0.0f;
+        auto& gain = gains[(size_t) other];
+        const float target = other == selected ? 1.0f : 0.0f;
 
         if (immediate)
         {
@@ -60,8 +60,8 @@ void LiftBank::selectMode (int mode, bool immediate)
 
         if (target != gain.current)
         {
-            gain.remaining = modeFadeSamples;
-            gain.step = (target - gain.current) / (float) modeFadeSamples;
+            gain.remaining = styleFadeSamples;
+            gain.step = (target - gain.current) / (float) styleFadeSamples;
         }
         else
         {
@@ -71,13 +71,13 @@ void LiftBank::selectMode (int mode, bool immediate)
     }
 }
 
-void LiftBank::runVoice (int slot, const LiftRun& run, LiftRunOutput& output) noexcept
+void LiftBank::runVoice (int style, const LiftRun& run, LiftRunOutput& output) noexcept
 {
-    withVoice (slot, [&] (LiftVoice auto& voice) noexcept { voice.process (run, output, rates); });
+    withVoice (style, [&] (LiftVoice auto& voice) noexcept { voice.process (run, output, rates); });
 }
 
-// Plays the run with every slot that has a gain, in slot order, and mixes their results frame by
-// frame under their gains; a slot whose gain falls to 0 has its voice cleared there. Writes the
+// Plays the run with every voice that has a gain, in style order, and mixes their results frame by
+// frame under their gains; a style whose gain falls to 0 has its voice cleared there. Writes the
 // mix over samples; the corner is the mix of the voices' corners at the run's last frame.
 LiftMeters LiftBank::crossFade (const LiftRun& run, float* const* samples) noexcept
 {
@@ -92,14 +92,14 @@ LiftMeters LiftBank::crossFade (const LiftRun& run, float* const* samples) noexc
     float voiceAmbience[maxLiftRunFrames];
     float voiceGains[maxLiftRunFrames];
 
-    for (int slot = 0; slot < numModes; ++slot)
+    for (int style = 0; style < numLiftStyles; ++style)
     {
-        auto& gain = gains[(size_t) slot];
+        auto& gain = gains[(size_t) style];
         int first = 0;
 
         while (first < numFrames && ! gain.isIdleAt (0.0f))
         {
-            // The frames from first on at which this slot sounds.
+            // The frames from first on at which this style sounds.
             int end = first;
             bool fadedOut = false;
 
@@ -117,7 +117,7 @@ LiftMeters LiftBank::crossFade (const LiftRun& run, float* const* samples) noexc
             if (end > first)
             {
                 LiftRunOutput voice { { voiceSamples[0] + first, voiceSamples[1] + first }, voiceAmbience + first };
-                runVoice (slot, run.part (first, end - first), voice);
+                runVoice (style, run.part (first, end - first), voice);
 
                 for (int k = first; k < end; ++k)
                 {
@@ -133,7 +133,7 @@ LiftMeters LiftBank::crossFade (const LiftRun& run, float* const* samples) noexc
             if (fadedOut)
             {
                 // The voice restarts from silence the next time it is faded in.
-                clearSlot (slot);
+                clearVoice (style);
                 ++end;
             }
 
@@ -164,9 +164,9 @@ LiftMeters LiftBank::process (float* const* samples, int numChannels, const floa
     amounts.fill (lift, numFrames);
     const LiftRun run (samples, numChannels, amounts, numFrames);
 
-    // While a fade runs the slots are mixed; once the selected slot has arrived it plays alone at
+    // While a fade runs the voices are mixed; once the selected style has arrived it plays alone at
     // gain 1, which is not multiplied in.
-    auto& selectedGain = gains[(size_t) selectedMode];
+    auto& selectedGain = gains[(size_t) selected];
     const int fadeFrames = selectedGain.isIdle() ? 0 : std::min (numFrames, selectedGain.remaining);
 
     LiftMeters meters;
@@ -178,7 +178,7 @@ LiftMeters LiftBank::process (float* const* samples, int numChannels, const floa
         float* const rest[2] = { samples[0] + fadeFrames, samples[1] + fadeFrames };
         float ambience[maxLiftRunFrames];
         LiftRunOutput output { { rest[0], rest[1] }, ambience };
-        runVoice (selectedMode, run.part (fadeFrames, numFrames - fadeFrames), output);
+        runVoice (selected, run.part (fadeFrames, numFrames - fadeFrames), output);
 
         for (int k = 0; k < numFrames - fadeFrames; ++k)
             meters.ambienceLevel = std::max (meters.ambienceLevel, ambience[k]);
@@ -191,14 +191,14 @@ LiftMeters LiftBank::process (float* const* samples, int numChannels, const floa
     return meters;
 }
 
-int LiftBank::currentMode() const noexcept
+LiftStyle LiftBank::selectedStyle() const noexcept
 {
-    return selectedMode;
+    return (LiftStyle) selected;
 }
 
-float LiftBank::slotGain (int slot) const noexcept
+float LiftBank::styleGain (LiftStyle style) const noexcept
 {
-    return gains[(size_t) slot].current;
+    return gains[(size_t) style].current;
 }
 
 } // namespace vell

@@ -19,7 +19,7 @@ struct Controls
     float lift = 0.0f;
     float tone = 0.0f;
     float driveDb = 0.0f;
-    int mode = 0;
+    int style = 0;
     bool focus = false;
 };
 
@@ -27,7 +27,7 @@ inline EngineSettings engineSettingsFor (const Controls& c)
 {
     const EngineSettings settings { .mass = c.mass, .lift = c.lift, .massTone = c.tone, .massDrive = c.driveDb,
                                     .massVoicing = c.focus ? 1 : 0 };
-    return withLiftStyle (settings, (LiftStyle) c.mode);
+    return withLiftStyle (settings, (LiftStyle) c.style);
 }
 
 template <typename Buffer> // TestBuffer or BlockView

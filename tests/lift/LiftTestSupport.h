@@ -60,17 +60,17 @@ private:
     double s2 = 0.0;
 };
 
-// A profile voice chosen by slot, outside any bank.
+// A profile voice chosen by style, outside any bank.
 struct ProfileVoiceRig
 {
-    using AnyProfile = std::variant<ProfileVoice<classicSlot>, ProfileVoice<airSlot>, ProfileVoice<spiralSlot>,
-                                    ProfileVoice<surgeSlot>>;
+    using AnyProfile = std::variant<ProfileVoice<LiftStyle::classic>, ProfileVoice<LiftStyle::air>, ProfileVoice<LiftStyle::spiral>,
+                                    ProfileVoice<LiftStyle::surge>>;
 
     FilterRates rates;
     AnyProfile voice;
 
-    ProfileVoiceRig (int profileSlot, double sampleRate, int numChannels)
-        : rates (FilterRates::forSampleRate (sampleRate)), voice (makeVoice (profileSlot))
+    ProfileVoiceRig (LiftStyle style, double sampleRate, int numChannels)
+        : rates (FilterRates::forSampleRate (sampleRate)), voice (makeVoice (style))
     {
         std::visit ([&] (auto& v) { v.prepare (sampleRate, numChannels); }, voice);
     }
@@ -93,7 +93,7 @@ struct ProfileVoiceRig
     // A Surge rig's layer history.
     const SurgeHistory& surgeHistory (int channel) const
     {
-        return std::get<ProfileVoice<surgeSlot>> (voice).channel (channel).history;
+        return std::get<ProfileVoice<LiftStyle::surge>> (voice).channel (channel).history;
     }
 
     float bandPhase() const
@@ -102,19 +102,19 @@ struct ProfileVoiceRig
     }
 
 private:
-    static AnyProfile makeVoice (int slot)
+    static AnyProfile makeVoice (LiftStyle style)
     {
-        switch (slot)
+        switch (style)
         {
-            case classicSlot: return ProfileVoice<classicSlot> {};
-            case airSlot: return ProfileVoice<airSlot> {};
-            case spiralSlot: return ProfileVoice<spiralSlot> {};
-            default: return ProfileVoice<surgeSlot> {};
+            case LiftStyle::classic: return ProfileVoice<LiftStyle::classic> {};
+            case LiftStyle::air: return ProfileVoice<LiftStyle::air> {};
+            case LiftStyle::spiral: return ProfileVoice<LiftStyle::spiral> {};
+            default: return ProfileVoice<LiftStyle::surge> {};
         }
     }
 };
 
-// A bank running one mode alone, the way the engine drives it while Lift is steady.
+// A bank running one style alone, the way the engine drives it while Lift is steady.
 struct SingleVoiceBank
 {
     LiftBank bank;
@@ -122,11 +122,11 @@ struct SingleVoiceBank
     float highPassHz = 0.0f;
     float ambienceLevel = 0.0f;
 
-    SingleVoiceBank (int mode, double sampleRate, int channels) : numChannels (channels)
+    SingleVoiceBank (int style, double sampleRate, int channels) : numChannels (channels)
     {
         bank.prepare (makeLiftSetup (sampleRate, channels));
         bank.reset();
-        bank.selectMode (mode, true);
+        bank.selectStyle ((LiftStyle) style, true);
     }
 
     // Returns the processed frame in place.
@@ -139,10 +139,15 @@ struct SingleVoiceBank
     }
 };
 
-inline const char* voiceName (int mode)
+inline const char* voiceName (int style)
 {
     static const char* const names[] = { "Classic", "Air", "Spiral", "Surge", "Ascend", "Bloom" };
-    return names[mode];
+    return names[style];
+}
+
+inline const char* voiceName (LiftStyle style)
+{
+    return voiceName ((int) style);
 }
 
 } // namespace vell::test

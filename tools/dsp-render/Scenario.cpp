@@ -15,9 +15,8 @@ namespace vell::dsprender
 {
 namespace
 {
-// For scenario names only, in Lift mode order; the renderer's --style words.
+// For scenario names only, by style; the renderer's --style words.
 constexpr auto& voiceNames = liftStyleWords;
-constexpr std::array<int, 6> everyVoice { classicMode, airMode, spiralMode, surgeMode, ascendMode, bloomMode };
 
 // Uneven on purpose, down to single frames, so block boundaries fall everywhere.
 constexpr std::array<int, 7> blockPattern { 512, 64, 1, 333, 2048, 17, 480 };
@@ -35,22 +34,22 @@ std::string number (float value)
 
 void addVoiceScenarios (std::vector<Scenario>& scenarios)
 {
-    for (const int mode : everyVoice)
+    for (int style = 0; style < numLiftStyles; ++style)
         for (const float lift : { 0.35f, 1.0f })
             for (const float mass : { 0.0f, 0.7f })
             {
-                std::string name = "voice-" + std::string (voiceNames[(size_t) mode]) + "-lift" + number (lift);
+                std::string name = "voice-" + std::string (voiceNames[(size_t) style]) + "-lift" + number (lift);
                 if (mass > 0.0f)
                     name += "-mass" + number (mass);
                 scenarios.push_back ({ name, 48000.0, 2, 2.0, [=] (double) {
-                                          return Controls { mass, lift, -0.2f, 4.0f, mode, false };
+                                          return Controls { mass, lift, -0.2f, 4.0f, style, false };
                                       } });
             }
 
     // The other rate and layout, each voice once.
-    for (const int mode : everyVoice)
-        scenarios.push_back ({ "voice-" + std::string (voiceNames[(size_t) mode]) + "-lift0.7-mass0.5-44k-mono", 44100.0, 1, 1.5,
-                               [=] (double) { return Controls { 0.5f, 0.7f, 0.3f, -3.0f, mode, true }; } });
+    for (int style = 0; style < numLiftStyles; ++style)
+        scenarios.push_back ({ "voice-" + std::string (voiceNames[(size_t) style]) + "-lift0.7-mass0.5-44k-mono", 44100.0, 1, 1.5,
+                               [=] (double) { return Controls { 0.5f, 0.7f, 0.3f, -3.0f, style, true }; } });
 }
 
 void addMassScenarios (std::vector<Scenario>& scenarios)
@@ -96,8 +95,8 @@ void addCrossFadeScenarios (std::vector<Scenario>& scenarios)
 
     // Bloom switched off at full Lift (the gate fade) and back, in mono at 44.1 kHz.
     scenarios.push_back ({ "crossfade-bloom-gate-44k-mono", 44100.0, 1, 2.0, [] (double t) {
-                              const int mode = t < 0.5 ? bloomMode : t < 1.0 ? classicMode : t < 1.5 ? bloomMode : surgeMode;
-                              return Controls { 0.4f, 1.0f, 0.0f, 0.0f, mode, false };
+                              const auto style = t < 0.5 ? LiftStyle::bloom : t < 1.0 ? LiftStyle::classic : t < 1.5 ? LiftStyle::bloom : LiftStyle::surge;
+                              return Controls { 0.4f, 1.0f, 0.0f, 0.0f, (int) style, false };
                           } });
 }
 
@@ -110,14 +109,14 @@ void addRampScenarios (std::vector<Scenario>& scenarios)
                                    rate, channels, 4.0,
                                    [mass = Curve ({ { 0.0, 0.0f }, { 1.5, 1.0f }, { 3.0, 0.0f } }),
                                     lift = Curve ({ { 0.5, 0.0f }, { 2.0, 1.0f }, { 2.5, 1.0f }, { 3.2, 0.0f } })] (double t) {
-                                       return Controls { mass.valueAt (t), lift.valueAt (t), 0.0f, 0.0f, spiralMode, false };
+                                       return Controls { mass.valueAt (t), lift.valueAt (t), 0.0f, 0.0f, (int) LiftStyle::spiral, false };
                                    } });
 
     // Tone and Drive sweep across their whole ranges while the voicing flips.
     scenarios.push_back ({ "ramps-tone-drive-voicing", 48000.0, 2, 3.0,
                            [tone = Curve ({ { 0.0, -1.0f }, { 3.0, 1.0f } }),
                             drive = Curve ({ { 0.0, 18.0f }, { 1.5, -18.0f }, { 3.0, 18.0f } })] (double t) {
-                              return Controls { 0.8f, 0.5f, tone.valueAt (t), drive.valueAt (t), airMode,
+                              return Controls { 0.8f, 0.5f, tone.valueAt (t), drive.valueAt (t), (int) LiftStyle::air,
                                                 (int) (t / 0.4) % 2 == 1 };
                           } });
 
@@ -170,7 +169,7 @@ std::vector<float> render (const Scenario& scenario)
         const auto c = scenario.controlsAt ((double) done / scenario.sampleRate);
         const EngineSettings settings { .mass = c.mass, .lift = c.lift, .massTone = c.tone, .massDrive = c.driveDb,
                                         .massVoicing = c.focus ? 1 : 0 };
-        engine.process (withLiftStyle (settings, (LiftStyle) c.mode), channels, scenario.numChannels, frames);
+        engine.process (withLiftStyle (settings, (LiftStyle) c.style), channels, scenario.numChannels, frames);
 
         for (int ch = 0; ch < scenario.numChannels; ++ch)
             for (int i = 0; i < frames; ++i)
