@@ -14,14 +14,8 @@ if(TAVORN_PORTABLE_SIMD)
     target_compile_definitions(tavorn_dsp PUBLIC TAVORN_PORTABLE_SIMD)
 endif()
 
-# SIMDe is header-only, from Debian's libsimde-dev in /usr/include. Cross compilers whose system
-# headers live elsewhere (MinGW-w64, emscripten) do not look there, and must not: the C library
-# headers in it are not theirs. Every build is shown a folder that holds just SIMDe.
-find_path(TAVORN_SIMDE_PARENT simde/x86/sse2.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-set(tavorn_simde_include ${CMAKE_BINARY_DIR}/simde-include)
-file(MAKE_DIRECTORY ${tavorn_simde_include})
-file(CREATE_LINK ${TAVORN_SIMDE_PARENT}/simde ${tavorn_simde_include}/simde SYMBOLIC)
-target_include_directories(tavorn_dsp SYSTEM PUBLIC ${tavorn_simde_include})
+include(${CMAKE_CURRENT_LIST_DIR}/Simde.cmake)
+tavorn_use_simde(tavorn_dsp PUBLIC)
 
 add_subdirectory(source/engine)
 add_subdirectory(source/lift)

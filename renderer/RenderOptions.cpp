@@ -407,9 +407,9 @@ namespace
                                    : choiceWords (spec)[(std::size_t) (spec.defaultValue - spec.minimum)];
             text += std::string (spec.optionWord) + " " + value + ", ";
         }
-        const int style = liftModeFor ((int) specOf (Parameter::liftProfile).defaultValue,
-                                       specOf (Parameter::liftAscend).defaultValue >= 0.5f,
-                                       specOf (Parameter::liftBloom).defaultValue >= 0.5f);
+        const auto style = liftStyleFor ((int) specOf (Parameter::liftProfile).defaultValue,
+                                          specOf (Parameter::liftAscend).defaultValue >= 0.5f,
+                                          specOf (Parameter::liftBloom).defaultValue >= 0.5f);
         return text + "style " + std::string (styleWords[(std::size_t) style]);
     }
 } // namespace

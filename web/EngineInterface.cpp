@@ -32,8 +32,8 @@ constexpr int numFloatParameters = (int) floatParameters.second;
 // JavaScript passes plain numbers: an index out of range reads the nearest parameter.
 int parameterIndex (int i) { return std::clamp (i, 0, numFloatParameters - 1); }
 
-// The Lift styles in the order the selector lists them; a style's number is the mode it plays.
-constexpr int numLiftStyles = vell::numLiftModes;
+// The Lift styles in the order the selector lists them.
+constexpr int numLiftStyles = vell::numLiftStyles;
 
 float clampTo0To1 (float x) { return std::clamp (x, 0.0f, 1.0f); }
 
@@ -58,24 +58,14 @@ float asThePlugInHoldsIt (const vell::ParameterSpec& p, float v)
     return fromNormalised (p, toNormalised (p, stored));
 }
 
-// Channel pointers in the shape AudioEngine::process takes.
-struct ChannelBuffer
-{
-    float* channels[2] {};
-    int numChannels = 0;
-    int numSamples = 0;
-
-    int getNumChannels() const { return numChannels; }
-    int getNumSamples() const { return numSamples; }
-    float* const* getArrayOfWritePointers() { return channels; }
-};
-
 struct Instance
 {
     vell::AudioEngine engine;
     std::vector<float> storage;
-    ChannelBuffer buffer;
+    float* channels[2] {};
+    int numChannels = 0;
     int maximumBlockSize = 0;
+    vell::EngineMeters meters; // what the last block left
 
     float values[numFloatParameters] {};
     int style = 0;
@@ -95,31 +85,35 @@ TAVORN_EXPORT (tavorn_prepare) int tavorn_prepare (Instance* instance, double sa
 
     instance->storage.assign ((size_t) maximumBlockSize * (size_t) numChannels, 0.0f);
     instance->maximumBlockSize = maximumBlockSize;
-    instance->buffer.numChannels = numChannels;
+    instance->numChannels = numChannels;
     for (int c = 0; c < numChannels; ++c)
-        instance->buffer.channels[c] = instance->storage.data() + (size_t) c * (size_t) maximumBlockSize;
+        instance->channels[c] = instance->storage.data() + (size_t) c * (size_t) maximumBlockSize;
 
     instance->engine.prepare (sampleRate, maximumBlockSize, numChannels);
     return 1;
 }
 
-TAVORN_EXPORT (tavorn_reset) void tavorn_reset (Instance* instance) { instance->engine.reset(); }
+TAVORN_EXPORT (tavorn_reset) void tavorn_reset (Instance* instance)
+{
+    instance->engine.reset();
+    instance->meters = {};
+}
 
 // Where the caller writes a block of input for channel c and reads the output back.
 TAVORN_EXPORT (tavorn_channel) float* tavorn_channel (Instance* instance, int c)
 {
-    return c >= 0 && c < instance->buffer.numChannels ? instance->buffer.channels[c] : nullptr;
+    return c >= 0 && c < instance->numChannels ? instance->channels[c] : nullptr;
 }
 
 // Processes the first numSamples frames of the channel buffers in place.
 TAVORN_EXPORT (tavorn_process) void tavorn_process (Instance* instance, int numSamples)
 {
-    instance->buffer.numSamples = std::clamp (numSamples, 0, instance->maximumBlockSize);
-    const auto settings = vell::styleSettingsFor ((vell::LiftStyle) instance->style);
     const float* v = instance->values;
-    instance->engine.process (instance->buffer, v[0], v[1], v[2], v[3],
-                              vell::liftModeFor (settings.profile.value_or (vell::classicMode), settings.ascend, settings.bloom),
-                              instance->focus);
+    vell::EngineSettings settings { .mass = v[0], .lift = v[1], .massTone = v[2], .massDrive = v[3],
+                                    .massVoicing = instance->focus ? 1 : 0 };
+    settings = vell::withLiftStyle (settings, (vell::LiftStyle) instance->style);
+    instance->meters = instance->engine.process (settings, instance->channels, instance->numChannels,
+                                                 std::clamp (numSamples, 0, instance->maximumBlockSize));
 }
 
 // Float parameters by index: 0 Mass, 1 Lift, 2 Tone, 3 Drive (dB).
@@ -158,6 +152,6 @@ TAVORN_EXPORT (tavorn_set_focus_voicing) void tavorn_set_focus_voicing (Instance
 TAVORN_EXPORT (tavorn_tail_seconds) double tavorn_tail_seconds() { return vell::identity::tailSeconds; }
 
 // What the last block left for the meters.
-TAVORN_EXPORT (tavorn_gain_reduction_db) float tavorn_gain_reduction_db (Instance* instance) { return instance->engine.gainReductionDb(); }
-TAVORN_EXPORT (tavorn_lift_high_pass_hz) float tavorn_lift_high_pass_hz (Instance* instance) { return instance->engine.liftHighPassHz(); }
-TAVORN_EXPORT (tavorn_ambience_level) float tavorn_ambience_level (Instance* instance) { return instance->engine.ambienceLevel(); }
+TAVORN_EXPORT (tavorn_gain_reduction_db) float tavorn_gain_reduction_db (Instance* instance) { return instance->meters.gainReductionDb; }
+TAVORN_EXPORT (tavorn_lift_high_pass_hz) float tavorn_lift_high_pass_hz (Instance* instance) { return instance->meters.liftHighPassHz; }
+TAVORN_EXPORT (tavorn_ambience_level) float tavorn_ambience_level (Instance* instance) { return instance->meters.ambienceLevel; }

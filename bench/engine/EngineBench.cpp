@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,22 +19,12 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int sourceLength = 48000;
 
-struct BenchBuffer
-{
-    int getNumChannels() const noexcept { return 2; }
-    int getNumSamples() const noexcept { return numSamples; }
-    float* const* getArrayOfWritePointers() noexcept { return pointers.data(); }
-
-    std::array<float*, 2> pointers {};
-    int numSamples = 0;
-};
-
 struct BenchSettings
 {
     float mass = 0.0f;
     float lift = 0.0f;
     bool focus = false;
-    int mode = 0;
+    int style = 0;
     bool crossFading = false; // alternate Classic and Spiral so a fade is always under way
     bool automated = false;   // Mass alternates with 0.9 of itself every block: its smoother never settles
 };
@@ -67,9 +56,7 @@ void runEngine (benchmark::State& state, BenchSettings settings)
     vell::AudioEngine engine;
     engine.prepare (sampleRate, blockSize, 2);
 
-    BenchBuffer buffer;
-    buffer.pointers = { workLeft.data(), workRight.data() };
-    buffer.numSamples = blockSize;
+    float* const channels[2] = { workLeft.data(), workRight.data() };
 
     const int fadeLength = 2160; // 45 ms
     int position = 0;
@@ -83,9 +70,11 @@ void runEngine (benchmark::State& state, BenchSettings settings)
         std::copy_n (right.begin() + position, blockSize, workRight.begin());
         position += blockSize;
 
-        const int mode = settings.crossFading ? ((framesDone / fadeLength) % 2 == 1 ? 2 : 0) : settings.mode;
+        const int style = settings.crossFading ? ((framesDone / fadeLength) % 2 == 1 ? 2 : 0) : settings.style;
         const float mass = settings.automated && (framesDone / blockSize) % 2 == 1 ? 0.9f * settings.mass : settings.mass;
-        engine.process (buffer, mass, settings.lift, 0.0f, 0.0f, mode, settings.focus);
+        const vell::EngineSettings engineSettings { .mass = mass, .lift = settings.lift,
+                                                    .massVoicing = settings.focus ? 1 : 0 };
+        engine.process (vell::withLiftStyle (engineSettings, (vell::LiftStyle) style), channels, 2, blockSize);
         benchmark::DoNotOptimize (workLeft.data());
         benchmark::ClobberMemory();
         framesDone += blockSize;
@@ -102,14 +91,13 @@ void BM_EngineAtRest (benchmark::State& state)
 
     vell::AudioEngine engine;
     engine.prepare (sampleRate, blockSize, 2);
-    BenchBuffer buffer;
-    buffer.pointers = { workLeft.data(), workRight.data() };
-    buffer.numSamples = blockSize;
+    float* const channels[2] = { workLeft.data(), workRight.data() };
+    const auto atRest = vell::withLiftStyle ({}, vell::LiftStyle::bloom);
 
     std::int64_t framesDone = 0;
     for (auto _ : state)
     {
-        engine.process (buffer, 0.0f, 0.0f, 0.0f, 0.0f, 5, false);
+        engine.process (atRest, channels, 2, blockSize);
         benchmark::ClobberMemory();
         framesDone += blockSize;
     }
@@ -128,10 +116,10 @@ void BM_EngineMassAndLiftCrossFade (benchmark::State& state)
 
 // Each Lift voice at full Lift, alone and under Mass 1: together they should cost about what
 // the two parts cost apart.
-void BM_EngineVoice (benchmark::State& state) { runEngine (state, { .lift = 1.0f, .mode = (int) state.range (1) }); }
+void BM_EngineVoice (benchmark::State& state) { runEngine (state, { .lift = 1.0f, .style = (int) state.range (1) }); }
 void BM_EngineMassAndVoice (benchmark::State& state)
 {
-    runEngine (state, { .mass = 1.0f, .lift = 1.0f, .mode = (int) state.range (1) });
+    runEngine (state, { .mass = 1.0f, .lift = 1.0f, .style = (int) state.range (1) });
 }
 
 } // namespace

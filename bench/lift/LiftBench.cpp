@@ -7,8 +7,9 @@
 #include <vector>
 
 // Cost of the Lift stage per stereo frame at 48 kHz: each voice alone at full Lift, and a
-// cross-fade between two voices. The bank works frame by frame; the block size only decides
-// how often the mode is (re)selected, as the engine does once per block.
+// cross-fade between two voices. A block goes through the bank in runs, as the engine hands it
+// over; the block size also decides how often the style is (re)selected, as the engine does once
+// per block.
 namespace
 {
 
@@ -35,26 +36,33 @@ std::vector<float> makeNoise (int numFrames)
 
 constexpr int inputFrames = 1 << 14;
 
-void runBlocks (benchmark::State& state, vell::LiftBank& bank, int blockSize, int (*modeForBlock) (std::int64_t))
+void runBlocks (benchmark::State& state, vell::LiftBank& bank, int blockSize, int (*styleForBlock) (std::int64_t))
 {
     static const auto input = makeNoise (inputFrames);
-    float highPassHz = 0.0f;
-    float ambience = 0.0f;
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    const std::vector<float> amounts ((size_t) blockSize, 1.0f);
     int position = 0;
     std::int64_t block = 0;
 
     for (auto _ : state)
     {
-        bank.selectMode (modeForBlock (block++), false);
+        bank.selectStyle ((vell::LiftStyle) styleForBlock (block++), false);
 
         for (int i = 0; i < blockSize; ++i)
         {
-            float frame[2] = { input[(size_t) position * 2], input[(size_t) position * 2 + 1] };
-            bank.process (frame, benchChannels, 1.0f, highPassHz, ambience);
-            benchmark::DoNotOptimize (frame);
+            left[(size_t) i] = input[(size_t) position * 2];
+            right[(size_t) i] = input[(size_t) position * 2 + 1];
             position = (position + 1) & (inputFrames - 1);
         }
-        ambience = 0.0f;
+
+        vell::playInRuns (blockSize, [&] (int first, int count)
+        {
+            float* const run[2] = { left.data() + first, right.data() + first };
+            benchmark::DoNotOptimize (bank.process (run, benchChannels, amounts.data() + first, count));
+            return count;
+        });
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
     }
 
     // Seconds per stereo frame of CPU time; printed with an SI prefix, so "58.6n" is 58.6 ns.
@@ -62,22 +70,22 @@ void runBlocks (benchmark::State& state, vell::LiftBank& bank, int blockSize, in
     state.counters["per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-template <int mode>
-int fixedMode (std::int64_t) { return mode; }
+template <int style>
+int fixedStyle (std::int64_t) { return style; }
 
 void BM_LiftVoice (benchmark::State& state)
 {
-    const int mode = (int) state.range (0);
+    const int style = (int) state.range (0);
     const int blockSize = (int) state.range (1);
 
     static vell::LiftBank bank;
     bank.prepare (benchSetup());
     bank.reset();
-    bank.selectMode (mode, true);
+    bank.selectStyle ((vell::LiftStyle) style, true);
 
-    static int (*const modes[]) (std::int64_t) = { fixedMode<0>, fixedMode<1>, fixedMode<2>,
-                                                   fixedMode<3>, fixedMode<4>, fixedMode<5> };
-    runBlocks (state, bank, blockSize, modes[mode]);
+    static int (*const styles[]) (std::int64_t) = { fixedStyle<0>, fixedStyle<1>, fixedStyle<2>,
+                                                    fixedStyle<3>, fixedStyle<4>, fixedStyle<5> };
+    runBlocks (state, bank, blockSize, styles[style]);
 }
 
 BENCHMARK (BM_LiftVoice)
@@ -85,7 +93,7 @@ BENCHMARK (BM_LiftVoice)
     ->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 64, 512 } });
 
 // Alternates between Spiral and Bloom so that, with the 2160-frame fade at 48 kHz, both voices
-// run for most of the time: the worst realistic case of a mode change.
+// run for most of the time: the worst realistic case of a style change.
 void BM_LiftCrossFade (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
@@ -93,7 +101,7 @@ void BM_LiftCrossFade (benchmark::State& state)
     static vell::LiftBank bank;
     bank.prepare (benchSetup());
     bank.reset();
-    bank.selectMode (2, true);
+    bank.selectStyle (vell::LiftStyle::spiral, true);
 
     const std::int64_t blocksPerSwitch = std::max<std::int64_t> (1, 2160 / blockSize);
     static std::int64_t switchEvery;

@@ -4,6 +4,7 @@
 #include "EditorDrawing.h"
 #include "MeterText.h"
 #include "Palette.h"
+#include "lift/LiftStyle.h"
 #include "plugin/TavornProcessor.h"
 
 namespace vell
@@ -25,10 +26,12 @@ void TavornEditor::paint (juce::Graphics& g)
     if (isMassSettingsOpen())
         drawMassSettingsPanel (g);
 
-    // The subtitle and meter label follow the cached switch, so they change with the next repaint.
+    // The subtitle and meter label follow the cached style parameters, so they change with the
+    // next repaint.
+    const bool risingLayer = liftStyleHasRisingLayer[(size_t) liftStyleFor (liftProfileIndex, liftAscendOn, liftBloomOn)];
     drawMacroCard (g, drawing::liftCardArea, "LIFT",
-                   liftAscendOn ? "Reverb bloom & rising layer" : "Filter sweep & ambience",
-                   liftAscendOn ? "Reverb + rise" : "Ambience",
+                   risingLayer ? "Reverb bloom & rising layer" : "Filter sweep & ambience",
+                   risingLayer ? "Reverb + rise" : "Ambience",
                    highPassText (shownLiftHighPassHz), levelProportion (shownAmbienceLevel),
                    palette::liftAccent);
 

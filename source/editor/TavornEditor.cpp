@@ -174,10 +174,10 @@ void TavornEditor::configureLiftStyleBox()
     liftStyleBox.setColour (juce::ComboBox::textColourId, palette::liftAccent);
     liftStyleBox.setColour (juce::ComboBox::arrowColourId, palette::liftAccent);
 
-    // Items 1-4 are the profiles, 5 and 6 the two switches; an item's ID is its Lift mode + 1.
+    // The profiles first, then the styles the switches reach; an item's ID is its style + 1.
     liftStyleBox.addItemList (choiceNamesOf (Parameter::liftProfile), 1);
-    for (const int mode : { ascendMode, bloomMode })
-        liftStyleBox.addItem (juce::String (std::string (liftStyleNames[(size_t) mode])), mode + 1);
+    for (int style = numLiftProfiles; style < numLiftStyles; ++style)
+        liftStyleBox.addItem (juce::String (std::string (liftStyleNames[(size_t) style])), style + 1);
 
     liftStyleBox.setExplicitFocusOrder (4);
     liftStyleBox.onChange = [this] { chooseLiftStyle (liftStyleBox.getSelectedId()); };

@@ -5,6 +5,7 @@
 
 #include "dsp/FiniteValue.h"
 #include "dsp/Lerp.h"
+#include "dsp/ScopedFlushDenormals.h"
 #include "dsp/UsableSampleRate.h"
 
 #include <cmath>
@@ -14,14 +15,12 @@ namespace vell
 
 namespace
 {
-    constexpr int lastLiftMode = numLiftModes - 1;
-
     constexpr double massRampSeconds = 0.017;
     constexpr double paramRampSeconds = 0.025;
     constexpr double liftRiseSeconds = 0.035;
     constexpr double liftFallSeconds = 0.022;
     constexpr double gateRampSeconds = 0.005;
-    constexpr double modeFadeSeconds = 0.045;
+    constexpr double styleFadeSeconds = 0.045;
 
     // A duration in whole samples, never 0 so that every ramp still ends.
     int samplesFor (double sampleRate, double seconds) noexcept
@@ -33,6 +32,12 @@ namespace
     float liftShareAtGate (float gate) noexcept
     {
         return gate * gate * (3.0f - 2.0f * gate);
+    }
+
+    // The gain never rises above 1; skipping the logarithm at 1 also keeps the figure at +0.
+    float gainReductionDbFor (float minGain) noexcept
+    {
+        return minGain < 1.0f ? -20.0f * std::log10 (minGain) : 0.0f;
     }
 
     float sanitised (float value, ControlRange range) noexcept
@@ -55,17 +60,15 @@ void AudioEngine::prepare (double sampleRate, int /*maximumBlockSize*/, int newN
     liftRiseSamples = samplesFor (sampleRate, liftRiseSeconds);
     liftFallSamples = samplesFor (sampleRate, liftFallSeconds);
     gateRampSamples = samplesFor (sampleRate, gateRampSeconds);
-    modeFadeSamples = samplesFor (sampleRate, modeFadeSeconds);
+    styleFadeSamples = samplesFor (sampleRate, styleFadeSeconds);
 
-    liftBank.prepare (LiftSetup { sampleRate, numChannels, rates, modeFadeSamples });
+    liftBank.prepare (LiftSetup { sampleRate, numChannels, rates, styleFadeSamples });
 
     reset();
 }
 
 void AudioEngine::reset() noexcept
 {
-    published = {};
-
     massSmoothers.mass = {};
     massSmoothers.tone = {};
     massSmoothers.focus = {};
@@ -85,19 +88,29 @@ void AudioEngine::reset() noexcept
     liftActive = false;
 }
 
-AudioEngine::BlockPlan AudioEngine::beginBlock (float mass, float lift, float massTone, float massDrive,
-                                                int mode, bool focusVoicing) noexcept
+EngineMeters AudioEngine::process (const EngineSettings& settings, float* const* channels, int numChannels,
+                                   int numFrames) noexcept
 {
-    published = {};
+    const ScopedFlushDenormals flushDenormals;
 
+    const auto block = beginBlock (settings);
+    if (! block.needsSamples)
+        return {}; // untouched
+
+    return processFrames (channels, std::min (numChannels, this->numChannels), numFrames, block.gateClosing);
+}
+
+AudioEngine::BlockPlan AudioEngine::beginBlock (const EngineSettings& settings) noexcept
+{
     if (numChannels == 0)
         return {}; // never prepared: there is nothing to process with
 
-    const float massTarget = sanitised (mass, massControlRange);
-    const float liftTarget = sanitised (lift, liftControlRange);
-    const float toneTarget = sanitised (massTone, toneControlRange);
-    const float driveTarget = driveGainFor (sanitised (massDrive, driveControlRange));
-    const float focusTarget = focusVoicing ? 1.0f : 0.0f;
+    const float massTarget = sanitised (settings.mass, massControlRange);
+    const float liftTarget = sanitised (settings.lift, liftControlRange);
+    const float toneTarget = sanitised (settings.massTone, toneControlRange);
+    const float driveTarget = driveGainFor (sanitised (settings.massDrive, driveControlRange));
+    const float focusTarget = std::clamp (settings.massVoicing, 0, 1) == 1 ? 1.0f : 0.0f;
+    const auto style = liftStyleFor (settings.liftProfile, settings.liftAscend, settings.liftBloom);
 
     if (firstBlock)
     {
@@ -112,7 +125,7 @@ AudioEngine::BlockPlan AudioEngine::beginBlock (float mass, float lift, float ma
     setMassTargets (massTarget, toneTarget, driveTarget, focusTarget);
 
     // A silent Lift stage switches voices at once; an audible one cross-fades.
-    liftBank.selectMode (std::clamp (mode, 0, lastLiftMode), ! liftActive);
+    liftBank.selectStyle (style, ! liftActive);
 
     const bool gateClosing = setLiftTargets (liftTarget);
 
@@ -140,13 +153,13 @@ void AudioEngine::setMassTargets (float massTarget, float massTone, float driveG
 // Returns whether the Lift output is being faded out to dry in this block.
 bool AudioEngine::setLiftTargets (float lift) noexcept
 {
-    const bool bloomFullyIn = liftActive
-                              && liftBank.currentMode() == bloomMode
-                              && liftBank.slotGain (bloomMode) == 1.0f;
+    const auto style = liftBank.selectedStyle();
+    const bool holdingVoiceFullyIn = liftActive && liftStyleHoldsLiftWhileGateCloses[(size_t) style]
+                                     && liftBank.styleGain (style) == 1.0f;
 
-    // Ramping the amount down would audibly shrink the bloom's pre-delay and tail; instead the
-    // amount is held and the whole Lift output fades to dry.
-    if (lift == 0.0f && bloomFullyIn)
+    // A voice that holds the amount (BloomVoice says why) keeps it while the whole Lift output
+    // fades to dry.
+    if (lift == 0.0f && holdingVoiceFullyIn)
     {
         liftRamp.target = liftRamp.current;
         liftRamp.remaining = 0;
@@ -170,24 +183,17 @@ float AudioEngine::driveGainFor (float massDriveDb) noexcept
     return lastDriveGain;
 }
 
-void AudioEngine::processFrames (float* const* channels, int numProcessedChannels, int numSamples,
-                                 bool gateClosing) noexcept
+EngineMeters AudioEngine::processFrames (float* const* channels, int numProcessedChannels, int numSamples,
+                                         bool gateClosing) noexcept
 {
     const int c = numProcessedChannels;
-    float minGain = 1.0f;
 
-    if (onlyMassCanSound() && c > 0 && numSamples > 0)
-    {
-        minGain = massStage.processRun (channels, c, numSamples, massSmoothers, massActive);
-        massActive = true;
-    }
-    else
-    {
-        processStagesInTurn (channels, c, numSamples, gateClosing, minGain);
-    }
+    if (! onlyMassCanSound() || c <= 0 || numSamples <= 0)
+        return processStagesInTurn (channels, c, numSamples, gateClosing);
 
-    // The gain never rises above 1; skipping the logarithm at 1 also keeps the figure at +0.
-    published.gainReductionDb = minGain < 1.0f ? -20.0f * std::log10 (minGain) : 0.0f;
+    const float minGain = massStage.processRun (channels, c, numSamples, massSmoothers, massActive);
+    massActive = true;
+    return { gainReductionDbFor (minGain) };
 }
 
 // Mass never reads what Lift produces, so Mass runs over the whole block first and the Lift
@@ -195,30 +201,33 @@ void AudioEngine::processFrames (float* const* channels, int numProcessedChannel
 // frames instead of trading them frame by frame. The block still ends on the first frame after
 // which both stages rest; the Lift pass finds it, and the Mass settings then catch up on the
 // frames they would have advanced through.
-void AudioEngine::processStagesInTurn (float* const* channels, int c, int numSamples, bool gateClosing,
-                                       float& minGain) noexcept
+EngineMeters AudioEngine::processStagesInTurn (float* const* channels, int c, int numSamples, bool gateClosing) noexcept
 {
-    const int massRestsFrom = runMassOverBlock (channels, c, numSamples, minGain);
-    const int framesRun = runLiftOverBlock (channels, c, numSamples, gateClosing, massRestsFrom);
+    const auto mass = runMassOverBlock (channels, c, numSamples);
+    const auto lift = runLiftOverBlock (channels, c, numSamples, gateClosing, mass.restsFrom);
 
-    for (int k = massRestsFrom + 1; k < framesRun; ++k)
+    for (int k = mass.restsFrom + 1; k < lift.framesRun; ++k)
     {
         massSmoothers.tone.advance();
         massSmoothers.drive.advance();
         massSmoothers.focus.advance();
     }
+
+    return { gainReductionDbFor (mass.minGain), lift.meters.highPassHz, lift.meters.ambienceLevel };
 }
 
-// Returns the frame from which the Mass stage rests to the end of the block (its amount has
-// reached 0 and holds there), or numSamples if it sounds throughout.
-int AudioEngine::runMassOverBlock (float* const* channels, int c, int numSamples, float& minGain) noexcept
+// The stage rests from the first frame at which its amount has reached 0 and holds there, or
+// sounds throughout (restsFrom = numSamples).
+AudioEngine::MassPass AudioEngine::runMassOverBlock (float* const* channels, int c, int numSamples) noexcept
 {
     if (massSmoothers.mass.target > 0.0f && c > 0 && numSamples > 0)
     {
-        minGain = massStage.processRun (channels, c, numSamples, massSmoothers, massActive);
+        const float minGain = massStage.processRun (channels, c, numSamples, massSmoothers, massActive);
         massActive = true;
-        return numSamples;
+        return { numSamples, minGain };
     }
+
+    float minGain = 1.0f;
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -246,35 +255,30 @@ int AudioEngine::runMassOverBlock (float* const* channels, int c, int numSamples
         massActive = m > 0.0f;
 
         if (! massActive && massSmoothers.mass.isIdleAt (0.0f))
-            return k;
+            return { k, minGain };
     }
 
-    return numSamples;
+    return { numSamples, minGain };
 }
 
-// Returns how many frames of the block were processed: all of them, or up to the first frame
-// after which both stages rest (the Mass stage from massRestsFrom on).
-int AudioEngine::runLiftOverBlock (float* const* channels, int c, int numSamples, bool gateClosing,
-                                   int massRestsFrom) noexcept
+// The block goes through the Lift stage in runs short enough for the scratch space on the stack.
+AudioEngine::LiftPass AudioEngine::runLiftOverBlock (float* const* channels, int c, int numSamples, bool gateClosing,
+                                                     int massRestsFrom) noexcept
 {
-    for (int first = 0; first < numSamples; first += maxLiftRunFrames)
+    LiftPass pass;
+    pass.framesRun = playInRuns (numSamples, [&] (int first, int count) noexcept
     {
-        const int count = std::min (maxLiftRunFrames, numSamples - first);
         float* const part[2] = { c > 0 ? channels[0] + first : nullptr, c > 1 ? channels[1] + first : nullptr };
-        const int framesRun = runLiftOverPart (part, c, count, gateClosing, massRestsFrom - first);
-
-        if (framesRun < count)
-            return first + framesRun;
-    }
-
-    return numSamples;
+        return runLiftOverPart (part, c, count, gateClosing, massRestsFrom - first, pass.meters);
+    });
+    return pass;
 }
 
 // One stretch of at most maxLiftRunFrames frames: the Lift amount and gate are followed frame by
 // frame, and the frames at which Lift sounds go through the bank in runs. Returns how many
 // frames were processed (fewer than numSamples when both stages come to rest).
 int AudioEngine::runLiftOverPart (float* const* channels, int c, int numSamples, bool gateClosing,
-                                  int massRestsFrom) noexcept
+                                  int massRestsFrom, LiftMeters& meters) noexcept
 {
     float work[2][maxLiftRunFrames];
     float dry[2][maxLiftRunFrames];
@@ -301,8 +305,9 @@ int AudioEngine::runLiftOverPart (float* const* channels, int c, int numSamples,
 
             // The bank always sees at least one channel; a frame without channels is silent anyway.
             float* const run[2] = { work[0] + runStart, work[1] + runStart };
-            liftBank.process (run, std::max (1, c), amounts + runStart, end - runStart, published.liftHighPassHz,
-                              published.ambienceLevel);
+            const auto runMeters = liftBank.process (run, std::max (1, c), amounts + runStart, end - runStart);
+            meters.highPassHz = runMeters.highPassHz;
+            meters.ambienceLevel = std::max (meters.ambienceLevel, runMeters.ambienceLevel);
 
             if (runFades)
             {
@@ -316,7 +321,7 @@ int AudioEngine::runLiftOverPart (float* const* channels, int c, int numSamples,
                         work[ch][k] = lerp (dry[ch][k], work[ch][k], wet);
                 }
 
-                published.liftHighPassHz *= liftShareAtGate (gates[end - 1]);
+                meters.highPassHz *= liftShareAtGate (gates[end - 1]);
             }
         }
 
@@ -345,7 +350,7 @@ int AudioEngine::runLiftOverPart (float* const* channels, int c, int numSamples,
             playRun (k);
 
             if (liftActive)
-                stopLift();
+                stopLift (meters);
         }
 
         liftActive = l > 0.0f;
@@ -365,11 +370,11 @@ int AudioEngine::runLiftOverPart (float* const* channels, int c, int numSamples,
     return framesRun;
 }
 
-void AudioEngine::stopLift() noexcept
+void AudioEngine::stopLift (LiftMeters& meters) noexcept
 {
     liftBank.clearState();
     liftGate.jump (1.0f);
-    published.liftHighPassHz = 0.0f;
+    meters.highPassHz = 0.0f;
 }
 
 // Mass is heading for a level above 0, so it runs on every frame of the block and nothing stops,

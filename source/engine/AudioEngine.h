@@ -1,13 +1,10 @@
 #pragma once
 
+#include "EngineSettings.h"
 #include "MassStage.h"
 #include "dsp/FilterRates.h"
 #include "dsp/LinearRamp.h"
-#include "dsp/ScopedFlushDenormals.h"
 #include "lift/LiftBank.h"
-
-#include <algorithm>
-#include <array>
 
 namespace vell
 {
@@ -29,61 +26,53 @@ public:
     void prepare (double sampleRate, int maximumBlockSize, int numChannels);
     void reset() noexcept;
 
-    // Buffer: anything with getNumChannels(), getNumSamples() and getArrayOfWritePointers()
-    // (juce::AudioBuffer<float> in the plug-in). Processes min(buffer channels, prepared
-    // channels) in place; parameters arrive in their own units and are made safe here.
-    template <typename Buffer>
-    void process (Buffer& buffer, float mass, float lift, float massTone, float massDrive, int mode, bool focusVoicing)
-    {
-        const ScopedFlushDenormals flushDenormals;
-
-        const auto block = beginBlock (mass, lift, massTone, massDrive, mode, focusVoicing);
-        if (! block.needsSamples)
-            return; // untouched: not even marked as holding signal
-
-        const int channelsToProcess = std::min (buffer.getNumChannels(), numChannels);
-        processFrames (buffer.getArrayOfWritePointers(), channelsToProcess, buffer.getNumSamples(), block.gateClosing);
-    }
-
-    // What the last block leaves for the meters.
-    float gainReductionDb() const noexcept { return published.gainReductionDb; }
-    float liftHighPassHz() const noexcept { return published.liftHighPassHz; }
-    float ambienceLevel() const noexcept { return published.ambienceLevel; }
+    // Processes min(numChannels, prepared channels) channels of numFrames frames in place and
+    // returns what the block leaves for the meters. The settings arrive as the host holds them
+    // and are made safe here; a block in which both stages rest leaves the samples untouched.
+    EngineMeters process (const EngineSettings& settings, float* const* channels, int numChannels,
+                          int numFrames) noexcept;
 
 private:
     friend struct AudioEngineInspector; // the test suite looks inside
 
-    struct PublishedValues
+    // Where the Mass pass over a block ends up.
+    struct MassPass
     {
-        float gainReductionDb = 0.0f; // deepest Mass gain reduction of the block, dB >= 0
-        float liftHighPassHz = 0.0f;  // Lift sweep corner of the last processed frame
-        float ambienceLevel = 0.0f;   // peak of the Lift ambience over the block
+        int restsFrom = 0;    // the frame from which the stage rests to the end of the block
+        float minGain = 1.0f; // the deepest gain it applied
+    };
+
+    // Where the Lift pass over a block ends up.
+    struct LiftPass
+    {
+        int framesRun = 0; // the block's frames processed, up to the first after which both stages rest
+        LiftMeters meters;
     };
 
     struct BlockPlan
     {
         bool needsSamples = false; // false: both stages at rest, the buffer passes untouched
-        bool gateClosing = false;  // the Bloom fade-out is under way in this block
+        bool gateClosing = false;  // the Lift output is fading to dry with its amount held
     };
 
-    BlockPlan beginBlock (float mass, float lift, float massTone, float massDrive, int mode, bool focusVoicing) noexcept;
+    BlockPlan beginBlock (const EngineSettings& settings) noexcept;
     void setMassTargets (float mass, float massTone, float driveGain, float focusTarget) noexcept;
     bool setLiftTargets (float lift) noexcept;
     float driveGainFor (float massDriveDb) noexcept;
 
-    void processFrames (float* const* channels, int numProcessedChannels, int numSamples, bool gateClosing) noexcept;
-    void processStagesInTurn (float* const* channels, int c, int numSamples, bool gateClosing, float& minGain) noexcept;
-    int runMassOverBlock (float* const* channels, int c, int numSamples, float& minGain) noexcept;
-    int runLiftOverBlock (float* const* channels, int c, int numSamples, bool gateClosing, int massRestsFrom) noexcept;
-    int runLiftOverPart (float* const* channels, int c, int numSamples, bool gateClosing, int massRestsFrom) noexcept;
-    void stopLift() noexcept;
+    EngineMeters processFrames (float* const* channels, int numProcessedChannels, int numSamples, bool gateClosing) noexcept;
+    EngineMeters processStagesInTurn (float* const* channels, int c, int numSamples, bool gateClosing) noexcept;
+    MassPass runMassOverBlock (float* const* channels, int c, int numSamples) noexcept;
+    LiftPass runLiftOverBlock (float* const* channels, int c, int numSamples, bool gateClosing, int massRestsFrom) noexcept;
+    int runLiftOverPart (float* const* channels, int c, int numSamples, bool gateClosing, int massRestsFrom,
+                         LiftMeters& meters) noexcept;
+    void stopLift (LiftMeters& meters) noexcept;
     bool onlyMassCanSound() const noexcept;
     bool bothStagesAtRest() const noexcept;
 
     // The two stages.
     MassStage massStage;
     LiftBank liftBank;
-    PublishedValues published;
 
     // Parameter smoothers.
     MassSmoothers massSmoothers;
@@ -97,7 +86,7 @@ private:
     int liftRiseSamples = 1;
     int liftFallSamples = 1;
     int gateRampSamples = 1;
-    int modeFadeSamples = 1;
+    int styleFadeSamples = 1;
     FilterRates rates;
 
     bool firstBlock = true;   // the next block takes every parameter without a ramp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lift/LiftStyle.h"
+
 namespace vell
 {
 
@@ -17,6 +19,17 @@ struct EngineSettings
     int massVoicing = 0;    // the voicing choice: Tilt, Focus
     bool liftBloom = true;
 };
+
+// The settings with the three style controls set as choosing the style in the editor sets them
+// (an Ascend choice keeps the profile).
+constexpr EngineSettings withLiftStyle (EngineSettings settings, LiftStyle style) noexcept
+{
+    const auto styleSettings = styleSettingsFor (style);
+    settings.liftProfile = styleSettings.profile.value_or (settings.liftProfile);
+    settings.liftAscend = styleSettings.ascend;
+    settings.liftBloom = styleSettings.bloom;
+    return settings;
+}
 
 // What a block leaves for the meters.
 struct EngineMeters

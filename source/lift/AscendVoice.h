@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace vell
 {
@@ -30,6 +31,11 @@ float sineLookup (const SineTable& table, float phase) noexcept;
 // nextRisingLayerSample.
 struct AscendVoice
 {
+    static constexpr std::string_view name = "Ascend";
+    static constexpr bool holdsLiftWhileGateCloses = false;
+    static constexpr bool hasRisingLayer = true;
+    static constexpr bool clipsOutput = true;
+
     static constexpr std::uint32_t noiseSeed = 0xA841C91Du;
 
     SineTable sineTable {};
@@ -51,12 +57,6 @@ struct AscendVoice
     void clear() noexcept;
 
     void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
-
-    // One frame of two floats.
-    LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept
-    {
-        return processOneFrame (*this, input, numChannels, lift, rates);
-    }
 
     // The mono rising layer for one frame: advances its gate, and its oscillator and noise only
     // while the gate is open.

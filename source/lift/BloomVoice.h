@@ -7,6 +7,7 @@
 #include "SweepHighPass.h"
 
 #include <array>
+#include <string_view>
 
 namespace vell
 {
@@ -19,6 +20,13 @@ namespace vell
 // No latency on the direct path. Allocates only in prepare. Audio thread for clear and process.
 struct BloomVoice
 {
+    static constexpr std::string_view name = "Bloom";
+    // Shrinking the amount would audibly shrink the pre-delay and the tail: when Lift is turned
+    // off at full, the engine holds the amount and fades the whole Lift output to dry instead.
+    static constexpr bool holdsLiftWhileGateCloses = true;
+    static constexpr bool hasRisingLayer = false;
+    static constexpr bool clipsOutput = true;
+
     HouseholderNetwork network;
     std::array<DelayLine, 4> diffuserLines; // first diffuser ch 0, ch 1, then second diffuser ch 0, ch 1
     std::array<DelayLine, 2> preDelays;
@@ -32,12 +40,6 @@ struct BloomVoice
     void clear() noexcept;
 
     void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
-
-    // One frame of two floats.
-    LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept
-    {
-        return processOneFrame (*this, input, numChannels, lift, rates);
-    }
 
 private:
     template <int numChannels>

@@ -8,7 +8,7 @@ namespace vell
 void LiftBank::prepare (const LiftSetup& setup)
 {
     rates = setup.rates;
-    modeFadeSamples = std::max (1, setup.modeFadeSamples);
+    styleFadeSamples = std::max (1, setup.styleFadeSamples);
     preparedChannels = std::clamp (setup.numChannels, 1, 2);
 
     forEachVoice ([&] (LiftVoice auto& voice) { voice.prepare (setup.sampleRate, preparedChannels); });
@@ -18,37 +18,37 @@ void LiftBank::reset()
 {
     clearState();
 
-    for (int slot = 0; slot < numModes; ++slot)
-        gains[(size_t) slot].jump (slot == 0 ? 1.0f : 0.0f);
+    for (int style = 0; style < numLiftStyles; ++style)
+        gains[(size_t) style].jump (style == 0 ? 1.0f : 0.0f);
 
-    selectedMode = 0;
+    selected = 0;
 }
 
 void LiftBank::clearState()
 {
-    for (int slot = 0; slot < numModes; ++slot)
-        clearSlot (slot);
+    for (int style = 0; style < numLiftStyles; ++style)
+        clearVoice (style);
 }
 
-void LiftBank::clearSlot (int slot) noexcept
+void LiftBank::clearVoice (int style) noexcept
 {
-    withVoice (slot, [] (LiftVoice auto& voice) noexcept { voice.clear(); });
+    withVoice (style, [] (LiftVoice auto& voice) noexcept { voice.clear(); });
 }
 
-void LiftBank::selectMode (int mode, bool immediate)
+void LiftBank::selectStyle (LiftStyle style, bool immediate)
 {
-    if (! immediate && mode == selectedMode)
+    if (! immediate && (int) style == selected)
         return;
 
-    selectedMode = mode;
+    selected = (int) style;
 
-    // Every slot not yet at its new target restarts from where it stands with the full fade
+    // Every voice not yet at its new target restarts from where it stands with the full fade
     // length, so all ramps end together and the gains keep summing to 1 even when a switch
     // interrupts another.
-    for (int slot = 0; slot < numModes; ++slot)
+    for (int other = 0; other < numLiftStyles; ++other)
     {
-        auto& gain = gains[(size_t) slot];
-        const float target = slot == mode ? 1.0f : 0.0f;
+        auto& gain = gains[(size_t) other];
+        const float target = other == selected ? 1.0f : 0.0f;
 
         if (immediate)
         {
@@ -60,8 +60,8 @@ void LiftBank::selectMode (int mode, bool immediate)
 
         if (target != gain.current)
         {
-            gain.remaining = modeFadeSamples;
-            gain.step = (target - gain.current) / (float) modeFadeSamples;
+            gain.remaining = styleFadeSamples;
+            gain.step = (target - gain.current) / (float) styleFadeSamples;
         }
         else
         {
@@ -71,35 +71,35 @@ void LiftBank::selectMode (int mode, bool immediate)
     }
 }
 
-void LiftBank::runVoice (int slot, const LiftRun& run, LiftRunOutput& output) noexcept
+void LiftBank::runVoice (int style, const LiftRun& run, LiftRunOutput& output) noexcept
 {
-    withVoice (slot, [&] (LiftVoice auto& voice) noexcept { voice.process (run, output, rates); });
+    withVoice (style, [&] (LiftVoice auto& voice) noexcept { voice.process (run, output, rates); });
 }
 
-// Plays the run with every slot that has a gain, in slot order, and mixes their results frame by
-// frame under their gains; a slot whose gain falls to 0 has its voice cleared there. Writes the
-// mix over samples and returns the mixed corner at the run's last frame.
-float LiftBank::crossFade (const LiftRun& run, float* const* samples, float& ambienceLevel) noexcept
+// Plays the run with every voice that has a gain, in style order, and mixes their results frame by
+// frame under their gains; a style whose gain falls to 0 has its voice cleared there. Writes the
+// mix over samples; the corner is the mix of the voices' corners at the run's last frame.
+LiftMeters LiftBank::crossFade (const LiftRun& run, float* const* samples) noexcept
 {
     const int numFrames = run.numFrames;
     const int numChannels = run.numChannels;
 
     float mix[2][maxLiftRunFrames] = {};
     float mixedAmbience[maxLiftRunFrames] = {};
-    float mixedHighPassHz = 0.0f;
+    LiftMeters meters;
 
     float voiceSamples[2][maxLiftRunFrames];
     float voiceAmbience[maxLiftRunFrames];
     float voiceGains[maxLiftRunFrames];
 
-    for (int slot = 0; slot < numModes; ++slot)
+    for (int style = 0; style < numLiftStyles; ++style)
     {
-        auto& gain = gains[(size_t) slot];
+        auto& gain = gains[(size_t) style];
         int first = 0;
 
         while (first < numFrames && ! gain.isIdleAt (0.0f))
         {
-            // The frames from first on at which this slot sounds.
+            // The frames from first on at which this style sounds.
             int end = first;
             bool fadedOut = false;
 
@@ -117,7 +117,7 @@ float LiftBank::crossFade (const LiftRun& run, float* const* samples, float& amb
             if (end > first)
             {
                 LiftRunOutput voice { { voiceSamples[0] + first, voiceSamples[1] + first }, voiceAmbience + first };
-                runVoice (slot, run.part (first, end - first), voice);
+                runVoice (style, run.part (first, end - first), voice);
 
                 for (int k = first; k < end; ++k)
                 {
@@ -127,13 +127,13 @@ float LiftBank::crossFade (const LiftRun& run, float* const* samples, float& amb
                 }
 
                 if (end == numFrames)
-                    mixedHighPassHz += voiceGains[end - 1] * voice.highPassHz;
+                    meters.highPassHz += voiceGains[end - 1] * voice.highPassHz;
             }
 
             if (fadedOut)
             {
                 // The voice restarts from silence the next time it is faded in.
-                clearSlot (slot);
+                clearVoice (style);
                 ++end;
             }
 
@@ -145,75 +145,60 @@ float LiftBank::crossFade (const LiftRun& run, float* const* samples, float& amb
     {
         for (int c = 0; c < numChannels; ++c)
             samples[c][k] = mix[c][k];
-        ambienceLevel = std::max (ambienceLevel, mixedAmbience[k]);
+        meters.ambienceLevel = std::max (meters.ambienceLevel, mixedAmbience[k]);
     }
 
-    return mixedHighPassHz;
+    return meters;
 }
 
-void LiftBank::processRun (float* const* samples, int numChannels, const float* lift, int numFrames,
-                           float& highPassHz, float& ambienceLevel) noexcept
-{
-    LiftAmounts amounts;
-    amounts.fill (lift, numFrames);
-    const LiftRun run (samples, numChannels, amounts, numFrames);
-
-    // While a fade runs the slots are mixed; once the selected slot has arrived it plays alone at
-    // gain 1, which is not multiplied in.
-    auto& selectedGain = gains[(size_t) selectedMode];
-    const int fadeFrames = selectedGain.isIdle() ? 0 : std::min (numFrames, selectedGain.remaining);
-
-    if (fadeFrames > 0)
-        highPassHz = crossFade (run.part (0, fadeFrames), samples, ambienceLevel);
-
-    if (fadeFrames == numFrames)
-        return;
-
-    float* const rest[2] = { samples[0] + fadeFrames, samples[1] + fadeFrames };
-    float ambience[maxLiftRunFrames];
-    LiftRunOutput output { { rest[0], rest[1] }, ambience };
-    runVoice (selectedMode, run.part (fadeFrames, numFrames - fadeFrames), output);
-
-    for (int k = 0; k < numFrames - fadeFrames; ++k)
-        ambienceLevel = std::max (ambienceLevel, ambience[k]);
-    highPassHz = output.highPassHz;
-}
-
-void LiftBank::process (float* const* samples, int numChannels, const float* lift, int numFrames, float& highPassHz,
-                        float& ambienceLevel) noexcept
+LiftMeters LiftBank::process (float* const* samples, int numChannels, const float* lift, int numFrames) noexcept
 {
     // Before prepare there are no delay lines to run: pass the frames through. The profile
     // voices size lines only for the prepared channels, so never run more than that.
     if (preparedChannels == 0)
-        return;
+        return {};
 
     numChannels = std::clamp (numChannels, 1, preparedChannels);
 
-    for (int first = 0; first < numFrames; first += maxLiftRunFrames)
+    LiftAmounts amounts;
+    amounts.fill (lift, numFrames);
+    const LiftRun run (samples, numChannels, amounts, numFrames);
+
+    // While a fade runs the voices are mixed; once the selected style has arrived it plays alone at
+    // gain 1, which is not multiplied in.
+    auto& selectedGain = gains[(size_t) selected];
+    const int fadeFrames = selectedGain.isIdle() ? 0 : std::min (numFrames, selectedGain.remaining);
+
+    LiftMeters meters;
+    if (fadeFrames > 0)
+        meters = crossFade (run.part (0, fadeFrames), samples);
+
+    if (fadeFrames < numFrames)
     {
-        const int count = std::min (maxLiftRunFrames, numFrames - first);
-        float* const part[2] = { samples[0] + first, samples[1] + first };
-        processRun (part, numChannels, lift + first, count, highPassHz, ambienceLevel);
+        float* const rest[2] = { samples[0] + fadeFrames, samples[1] + fadeFrames };
+        float ambience[maxLiftRunFrames];
+        LiftRunOutput output { { rest[0], rest[1] }, ambience };
+        runVoice (selected, run.part (fadeFrames, numFrames - fadeFrames), output);
+
+        for (int k = 0; k < numFrames - fadeFrames; ++k)
+            meters.ambienceLevel = std::max (meters.ambienceLevel, ambience[k]);
+        meters.highPassHz = output.highPassHz;
     }
 
     if (numChannels == 1)
         std::fill_n (samples[1], numFrames, 0.0f);
+
+    return meters;
 }
 
-void LiftBank::process (float* frame, int numChannels, float lift, float& highPassHz, float& ambienceLevel) noexcept
+LiftStyle LiftBank::selectedStyle() const noexcept
 {
-    float* const samples[2] = { &frame[0], &frame[1] };
-    process (samples, numChannels, &lift, 1, highPassHz, ambienceLevel);
+    return (LiftStyle) selected;
 }
 
-int LiftBank::currentMode() const noexcept
+float LiftBank::styleGain (LiftStyle style) const noexcept
 {
-    return selectedMode;
-}
-
-float LiftBank::slotGain (int slot) const noexcept
-{
-    return gains[(size_t) slot].current;
+    return gains[(size_t) style].current;
 }
 
 } // namespace vell

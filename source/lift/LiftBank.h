@@ -2,17 +2,13 @@
 
 #include "dsp/FilterRates.h"
 #include "dsp/LinearRamp.h"
-#include "AscendVoice.h"
-#include "BloomVoice.h"
 #include "LiftRun.h"
 #include "LiftStyle.h"
 #include "LiftVoice.h"
-#include "ProfileVoice.h"
 
 #include <array>
 #include <cstddef>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 
 namespace vell
@@ -24,56 +20,43 @@ struct LiftSetup
     double sampleRate = 44100.0;
     int numChannels = 1;      // 1 or 2
     FilterRates rates;
-    int modeFadeSamples = 1;  // cross-fade length between modes
+    int styleFadeSamples = 1; // cross-fade length between styles
 };
 
-// The Lift stage: six voices, one per Lift mode (LiftStyle.h), of which one is selected. A
-// change of mode while the stage runs cross-fades the slots linearly with equal gains summing to
-// 1; a slot that fades out to 0 has its voice cleared so it restarts from silence.
+// The Lift stage: one voice per style of the style table (LiftStyle.h), of which one is
+// selected. A change of style while the stage runs cross-fades the voices linearly with gains
+// summing to 1; a voice that fades out to 0 is cleared so it restarts from silence.
 //
 // Frames go through in runs of up to maxLiftRunFrames: each voice plays a whole run before the
 // next, and what every voice derives from the Lift amount alone is worked out once per run.
+// Longer stretches are cut into runs by the caller (playInRuns).
 //
 // No latency. prepare is the only call that allocates (delay lines). Everything else runs on
 // the audio thread: no locks, no allocation; scratch space is on the stack.
 class LiftBank
 {
 public:
-    static constexpr int numModes = numLiftModes;
+    void prepare (const LiftSetup& setup);              // the only call that allocates
+    void reset();                                       // clearState, style 0 selected at gain 1
+    void clearState();                                  // every voice silent; gains and style kept
+    void selectStyle (LiftStyle style, bool immediate); // a style of the table
 
-    void prepare (const LiftSetup& setup);      // the only call that allocates
-    void reset();                               // clearState, slot 0 at gain 1, mode 0
-    void clearState();                          // every voice silent; gains and mode kept
-    void selectMode (int mode, bool immediate); // mode already clamped to 0..5
+    // A run of numFrames (1..maxLiftRunFrames) frames of numChannels in place (both arrays
+    // exist; channel 1 is set to 0 in mono), each at its own Lift amount.
+    LiftMeters process (float* const* samples, int numChannels, const float* lift, int numFrames) noexcept;
 
-    // numFrames frames of numChannels in place (both arrays exist; channel 1 is set to 0 in
-    // mono), each at its own Lift amount. Sets highPassHz to the last frame's corner, raises
-    // ambienceLevel to the largest ambience peak among the frames.
-    void process (float* const* samples, int numChannels, const float* lift, int numFrames, float& highPassHz,
-                  float& ambienceLevel) noexcept;
-
-    // One frame of two floats.
-    void process (float* frame, int numChannels, float lift, float& highPassHz, float& ambienceLevel) noexcept;
-
-    int currentMode() const noexcept;
-    float slotGain (int slot) const noexcept;
+    LiftStyle selectedStyle() const noexcept;
+    float styleGain (LiftStyle style) const noexcept;
 
 private:
-    // One voice per mode, in mode order.
-    using Voices = std::tuple<ProfileVoice<classicMode>, ProfileVoice<airMode>, ProfileVoice<spiralMode>,
-                              ProfileVoice<surgeMode>, AscendVoice, BloomVoice>;
-    static_assert (std::tuple_size_v<Voices> == numModes);
-    static_assert (std::is_same_v<std::tuple_element_t<ascendMode, Voices>, AscendVoice>);
-    static_assert (std::is_same_v<std::tuple_element_t<bloomMode, Voices>, BloomVoice>);
-
-    // Calls action (voice) on the voice of the given slot.
+    // Calls action (voice) on the voice of the given style.
     template <typename Action>
-    void withVoice (int slot, Action&& action) noexcept
+    void withVoice (int style, Action&& action) noexcept
     {
         [&]<std::size_t... index> (std::index_sequence<index...>)
         {
-            ((slot == (int) index ? (void) action (std::get<index> (voices)) : (void) 0), ...);
-        }(std::make_index_sequence<numModes>());
+            ((style == (int) index ? (void) action (std::get<index> (voices)) : (void) 0), ...);
+        }(std::make_index_sequence<numLiftStyles>());
     }
 
     template <typename Action>
@@ -82,18 +65,16 @@ private:
         std::apply ([&] (auto&... voice) { (action (voice), ...); }, voices);
     }
 
-    void processRun (float* const* samples, int numChannels, const float* lift, int numFrames, float& highPassHz,
-                     float& ambienceLevel) noexcept;
-    void runVoice (int slot, const LiftRun& run, LiftRunOutput& output) noexcept;
-    void clearSlot (int slot) noexcept;
-    float crossFade (const LiftRun& run, float* const* samples, float& ambienceLevel) noexcept;
+    void runVoice (int style, const LiftRun& run, LiftRunOutput& output) noexcept;
+    void clearVoice (int style) noexcept;
+    LiftMeters crossFade (const LiftRun& run, float* const* samples) noexcept;
 
-    Voices voices;
-    std::array<LinearRamp, numModes> gains;
-    int selectedMode = 0;
+    LiftVoices voices;
+    std::array<LinearRamp, numLiftStyles> gains; // by style
+    int selected = 0;
 
     FilterRates rates;
-    int modeFadeSamples = 1;
+    int styleFadeSamples = 1;
     int preparedChannels = 0; // 0 until prepare
 };
 

@@ -1,11 +1,30 @@
 #pragma once
 
+#include <algorithm>
+
 namespace vell
 {
 
 // The Lift stage works on runs of consecutive frames, never longer than this, so that its
 // scratch arrays live on the stack.
 inline constexpr int maxLiftRunFrames = 64;
+
+// Cuts the frames [0, numFrames) into consecutive runs of at most maxLiftRunFrames and hands each
+// to play (first, count), which returns how many of them it played: a run played short ends the
+// stretch there. Returns how many frames were played.
+template <typename Play>
+int playInRuns (int numFrames, Play&& play)
+{
+    for (int first = 0; first < numFrames; first += maxLiftRunFrames)
+    {
+        const int count = std::min (maxLiftRunFrames, numFrames - first);
+        const int played = play (first, count);
+        if (played < count)
+            return first + played;
+    }
+
+    return numFrames;
+}
 
 // The values every voice derives from the Lift amount alone, per frame of a run. They are
 // worked out once and read by every voice that plays the run (two or more in a cross-fade).
@@ -69,6 +88,13 @@ struct LiftRunOutput
     float* sample[2];
     float* ambiencePeak;     // per frame: largest |wet| over the frame's channels
     float highPassHz = 0.0f; // the sweep corner at the run's last frame
+};
+
+// What a run of the whole Lift stage leaves for the meters.
+struct LiftMeters
+{
+    float highPassHz = 0.0f;    // the sweep corner at the run's last frame
+    float ambienceLevel = 0.0f; // the largest ambience peak among the run's frames
 };
 
 } // namespace vell

@@ -62,18 +62,18 @@ namespace
 
     // The running filter states of both channels side by side, lane c holding channel c. Only
     // the states the voice uses travel; in mono lane 1 is a silent stand-in that is never stored.
-    template <int slot, int numChannels>
+    template <LiftStyle style, int numChannels>
     struct FilterStatePair
     {
-        static constexpr bool hasBands = slot == spiralSlot;
-        static constexpr bool hasHistory = slot == surgeSlot;
+        static constexpr bool hasBands = style == LiftStyle::spiral;
+        static constexpr bool hasHistory = style == LiftStyle::surge;
 
         FloatPair s1 = 0.0f, s2 = 0.0f, damping = 0.0f;
         FloatPair bandLow[numBands] = { 0.0f, 0.0f, 0.0f };
         FloatPair bandHigh[numBands] = { 0.0f, 0.0f, 0.0f };
         FloatPair previousInput = 0.0f;
 
-        explicit FilterStatePair (const ProfileChannel<slot>* channels) noexcept
+        explicit FilterStatePair (const ProfileChannel<style>* channels) noexcept
         {
             const auto& first = channels[0];
             const auto& second = channels[numChannels - 1];
@@ -99,7 +99,7 @@ namespace
                 previousInput = pair (first.history.previousInput, second.history.previousInput);
         }
 
-        void storeTo (ProfileChannel<slot>* channels) const noexcept
+        void storeTo (ProfileChannel<style>* channels) const noexcept
         {
             for (int c = 0; c < numChannels; ++c)
             {
@@ -168,7 +168,7 @@ namespace
     // The Surge layer's previous input, or the current one where a freshly cleared channel has
     // no history yet.
     template <int numChannels>
-    FloatPair surgeHistory (const ProfileChannel<surgeSlot>* channels, FloatPair stored, FloatPair h2) noexcept
+    FloatPair surgeHistory (const ProfileChannel<LiftStyle::surge>* channels, FloatPair stored, FloatPair h2) noexcept
     {
         const bool lane0Has = channels[0].history.hasPrevious;
         const bool lane1Has = numChannels == 1 || channels[1].history.hasPrevious;
@@ -180,7 +180,7 @@ namespace
 
     // Antialiased cubicClip (drive h2) / drive, with make-up gain.
     template <int numChannels, typename State>
-    FloatPair drivenLayer (ProfileChannel<surgeSlot>* channels, State& state, const SurgeDrive& surge, FloatPair h2) noexcept
+    FloatPair drivenLayer (ProfileChannel<LiftStyle::surge>* channels, State& state, const SurgeDrive& surge, FloatPair h2) noexcept
     {
         const FloatPair previous = surgeHistory<numChannels> (channels, state.previousInput, h2);
         const FloatPair residue = antialiasedClipResidue (surge.drive * h2, surge.drive * previous);
@@ -193,10 +193,10 @@ namespace
 
     // What a profile voice derives from the Lift amount, per frame of a run. No frame depends on
     // another, so the compiler works these out several frames at a time.
-    template <int slot>
+    template <LiftStyle style>
     struct ProfileControls
     {
-        static constexpr bool isSurge = slot == surgeSlot;
+        static constexpr bool isSurge = style == LiftStyle::surge;
 
         float highPassCoefficient[maxLiftRunFrames];
         float dampingCoefficient[maxLiftRunFrames];
@@ -208,7 +208,7 @@ namespace
 
         ProfileControls (const LiftRun& run, const FilterRates& rates) noexcept
         {
-            constexpr const ProfileRow& row = profileRows[(size_t) slot];
+            constexpr const ProfileRow& row = profileRows[(size_t) style];
 
             for (int k = 0; k < run.numFrames; ++k)
             {
@@ -231,21 +231,21 @@ namespace
         }
     };
 
-    // Slot and channel count are compile-time here so the per-voice switches cost nothing. Both
+    // Style and channel count are compile-time here so the per-voice switches cost nothing. Both
     // channels travel side by side in FloatPairs through the scalar arithmetic in its order, so
     // each lane is what a pass over that channel alone would give, bit for bit. The filter states
     // stay in registers for the whole run.
-    template <int slot, int numChannels, typename Spiral>
-    void runProfile (ProfileChannel<slot>* channels, Spiral& spiral, const FilterRates& rates, const LiftRun& run,
+    template <LiftStyle style, int numChannels, typename Spiral>
+    void runProfile (ProfileChannel<style>* channels, Spiral& spiral, const FilterRates& rates, const LiftRun& run,
                      LiftRunOutput& output) noexcept
     {
-        constexpr bool isSpiral = slot == spiralSlot;
-        constexpr bool isSurge = slot == surgeSlot;
-        constexpr bool clipsOutput = slot == airSlot || slot == surgeSlot;
-        constexpr const ProfileRow& row = profileRows[(size_t) slot];
+        constexpr bool isSpiral = style == LiftStyle::spiral;
+        constexpr bool isSurge = style == LiftStyle::surge;
+        constexpr bool clipsOutput = ProfileVoice<style>::clipsOutput;
+        constexpr const ProfileRow& row = profileRows[(size_t) style];
 
-        const ProfileControls<slot> controls (run, rates);
-        FilterStatePair<slot, numChannels> state (channels);
+        const ProfileControls<style> controls (run, rates);
+        FilterStatePair<style, numChannels> state (channels);
 
         for (int k = 0; k < run.numFrames; ++k)
         {
@@ -318,18 +318,18 @@ namespace
     }
 } // namespace
 
-template <int slot>
-void ProfileVoice<slot>::prepare (double sampleRate, int numChannels)
+template <LiftStyle style>
+void ProfileVoice<style>::prepare (double sampleRate, int numChannels)
 {
     for (int c = 0; c < numChannels; ++c)
-        channels[c].prepare (sampleRate, profileRows[(size_t) slot], c);
+        channels[c].prepare (sampleRate, profileRows[(size_t) style], c);
 
     if constexpr (hasSpiralBands)
         buildSpiralBandTable (spiral.table, FilterRates::forSampleRate (sampleRate));
 }
 
-template <int slot>
-void ProfileVoice<slot>::clear() noexcept
+template <LiftStyle style>
+void ProfileVoice<style>::clear() noexcept
 {
     for (auto& channel : channels)
     {
@@ -342,26 +342,26 @@ void ProfileVoice<slot>::clear() noexcept
         spiral.phase = 0.0f;
 }
 
-template <int slot>
-void ProfileVoice<slot>::process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
+template <LiftStyle style>
+void ProfileVoice<style>::process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
 {
     if (run.numChannels == 2)
-        runProfile<slot, 2> (channels, spiral, rates, run, output);
+        runProfile<style, 2> (channels, spiral, rates, run, output);
     else
-        runProfile<slot, 1> (channels, spiral, rates, run, output);
+        runProfile<style, 1> (channels, spiral, rates, run, output);
 }
 
-template <int slot>
-float ProfileVoice<slot>::spiralPhase() const noexcept
+template <LiftStyle style>
+float ProfileVoice<style>::spiralPhase() const noexcept
 {
     if constexpr (hasSpiralBands)
         return spiral.phase;
     return 0.0f;
 }
 
-template class ProfileVoice<classicSlot>;
-template class ProfileVoice<airSlot>;
-template class ProfileVoice<spiralSlot>;
-template class ProfileVoice<surgeSlot>;
+template class ProfileVoice<LiftStyle::classic>;
+template class ProfileVoice<LiftStyle::air>;
+template class ProfileVoice<LiftStyle::spiral>;
+template class ProfileVoice<LiftStyle::surge>;
 
 } // namespace vell

@@ -2,11 +2,13 @@
 
 #include "DelayLine.h"
 #include "LiftVoice.h"
+#include "NamedStyles.h"
 #include "ProfileRow.h"
 #include "SpiralBandTable.h"
 #include "SweepHighPass.h"
 #include "dsp/FilterRates.h"
 
+#include <string_view>
 #include <type_traits>
 
 namespace vell
@@ -46,47 +48,46 @@ struct SpiralBands
     float phase = 0.0f;
 };
 
-template <int slot>
+template <LiftStyle style>
 struct ProfileChannel : ProfileLines
 {
-    [[no_unique_address]] std::conditional_t<slot == spiralSlot, SpiralBandState, NoVoiceState> bands;
-    [[no_unique_address]] std::conditional_t<slot == surgeSlot, SurgeHistory, NoVoiceState> history;
+    [[no_unique_address]] std::conditional_t<style == LiftStyle::spiral, SpiralBandState, NoVoiceState> bands;
+    [[no_unique_address]] std::conditional_t<style == LiftStyle::surge, SurgeHistory, NoVoiceState> history;
 };
 
-// The shared profile voice (Classic, Air, Spiral, Surge by slot): a high-pass sweep over the
+// The shared profile voice (Classic, Air, Spiral, Surge by style): a high-pass sweep over the
 // direct signal feeding two all-pass diffusers and a damped, cross-fed feedback line per
 // channel. Spiral adds three endlessly rising band-passes, Surge an antialiased, driven cubic
 // layer.
 //
 // No latency on the direct path. prepare allocates (delay lines); clear and process run on the
 // audio thread without allocating.
-template <int slot>
+template <LiftStyle style>
 class ProfileVoice
 {
 public:
-    static constexpr bool hasSpiralBands = slot == spiralSlot;
+    static constexpr std::string_view name = profileRows[(size_t) style].name;
+    static constexpr bool holdsLiftWhileGateCloses = false;
+    static constexpr bool hasRisingLayer = false;
+    static constexpr bool clipsOutput = style == LiftStyle::air || style == LiftStyle::surge;
+
+    static constexpr bool hasSpiralBands = style == LiftStyle::spiral;
 
     void prepare (double sampleRate, int numChannels);
     void clear() noexcept;
     void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
 
-    // One frame of two floats.
-    LiftVoiceOutput process (const float* input, int numChannels, float lift, const FilterRates& rates) noexcept
-    {
-        return processOneFrame (*this, input, numChannels, lift, rates);
-    }
-
-    const ProfileChannel<slot>& channel (int c) const noexcept { return channels[c]; }
+    const ProfileChannel<style>& channel (int c) const noexcept { return channels[c]; }
     float spiralPhase() const noexcept;
 
 private:
-    ProfileChannel<slot> channels[2];
+    ProfileChannel<style> channels[2];
     [[no_unique_address]] std::conditional_t<hasSpiralBands, SpiralBands, NoVoiceState> spiral;
 };
 
-extern template class ProfileVoice<classicSlot>;
-extern template class ProfileVoice<airSlot>;
-extern template class ProfileVoice<spiralSlot>;
-extern template class ProfileVoice<surgeSlot>;
+extern template class ProfileVoice<LiftStyle::classic>;
+extern template class ProfileVoice<LiftStyle::air>;
+extern template class ProfileVoice<LiftStyle::spiral>;
+extern template class ProfileVoice<LiftStyle::surge>;
 
 } // namespace vell

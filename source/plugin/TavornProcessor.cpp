@@ -1,6 +1,5 @@
 #include "TavornProcessor.h"
 
-#include "lift/LiftStyle.h"
 #include "ParameterIds.h"
 #include "Parameters.h"
 #include "editor/TavornEditor.h"
@@ -106,19 +105,20 @@ void TavornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const float inPeak = finitePeak (buffer);
 
-    const float mass = rawMass->load();
-    const float lift = rawLift->load();
-    const float tone = rawMassTone->load();
-    const float drive = rawMassDrive->load();
-    const bool focus = rawMassVoicing->load() >= 0.5f;
-    const bool bloom = rawLiftBloom->load() >= 0.5f;
-    const bool ascend = rawLiftAscend->load() >= 0.5f;
-    const int mode = liftModeFor (profileIndexFrom (rawLiftProfile->load()), ascend, bloom);
+    EngineSettings settings;
+    settings.mass = rawMass->load();
+    settings.lift = rawLift->load();
+    settings.massTone = rawMassTone->load();
+    settings.massDrive = rawMassDrive->load();
+    settings.liftProfile = profileIndexFrom (rawLiftProfile->load());
+    settings.liftAscend = rawLiftAscend->load() >= 0.5f;
+    settings.massVoicing = rawMassVoicing->load() >= 0.5f ? 1 : 0;
+    settings.liftBloom = rawLiftBloom->load() >= 0.5f;
 
-    engine.process (buffer, mass, lift, tone, drive, mode, focus);
+    const auto engineMeters = engine.process (settings, buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                              buffer.getNumSamples());
 
-    updateMeters (inPeak, finitePeak (buffer), buffer.getNumSamples(),
-                  engine.gainReductionDb(), engine.liftHighPassHz(), engine.ambienceLevel());
+    updateMeters (inPeak, finitePeak (buffer), buffer.getNumSamples(), engineMeters);
 }
 
 void TavornProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -131,20 +131,19 @@ void TavornProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     }
 
     const float peak = finitePeak (buffer);
-    updateMeters (peak, peak, buffer.getNumSamples(), 0.0f, 0.0f, 0.0f);
+    updateMeters (peak, peak, buffer.getNumSamples(), {});
 }
 
-void TavornProcessor::updateMeters (float inPeak, float outPeak, int numSamples, float engineGainReductionDb,
-                                    float engineHighPassHz, float engineAmbienceLevel) noexcept
+void TavornProcessor::updateMeters (float inPeak, float outPeak, int numSamples, const EngineMeters& engineMeters) noexcept
 {
     const float k = releaseFactor (numSamples, peakRelease, samplePeriod);
     MeterValues::write (meters.inputPeak, std::max (MeterValues::read (meters.inputPeak) * k, inPeak));
     MeterValues::write (meters.outputPeak, std::max (MeterValues::read (meters.outputPeak) * k, outPeak));
 
     const float k2 = releaseFactor (numSamples, effectRelease, samplePeriod);
-    MeterValues::write (meters.gainReductionDb, std::max (MeterValues::read (meters.gainReductionDb) * k2, engineGainReductionDb));
-    MeterValues::write (meters.liftHighPassHz, engineHighPassHz);
-    MeterValues::write (meters.ambienceLevel, std::max (MeterValues::read (meters.ambienceLevel) * k2, engineAmbienceLevel));
+    MeterValues::write (meters.gainReductionDb, std::max (MeterValues::read (meters.gainReductionDb) * k2, engineMeters.gainReductionDb));
+    MeterValues::write (meters.liftHighPassHz, engineMeters.liftHighPassHz);
+    MeterValues::write (meters.ambienceLevel, std::max (MeterValues::read (meters.ambienceLevel) * k2, engineMeters.ambienceLevel));
 }
 
 } // namespace vell

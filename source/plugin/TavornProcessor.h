@@ -57,8 +57,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    void updateMeters (float inPeak, float outPeak, int numSamples, float engineGainReductionDb,
-                       float engineHighPassHz, float engineAmbienceLevel) noexcept;
+    void updateMeters (float inPeak, float outPeak, int numSamples, const EngineMeters& engineMeters) noexcept;
 
     MeterValues meters;
     AudioEngine engine;

@@ -16,7 +16,7 @@ struct AudioEngineInspector
     int liftRiseSamples() const { return engine.liftRiseSamples; }
     int liftFallSamples() const { return engine.liftFallSamples; }
     int gateRampSamples() const { return engine.gateRampSamples; }
-    int modeFadeSamples() const { return engine.modeFadeSamples; }
+    int styleFadeSamples() const { return engine.styleFadeSamples; }
     const FilterRates& rates() const { return engine.rates; }
     float detectorCoeff() const { return engine.massStage.coefficients().detector; }
     float presenceCoeff() const { return engine.massStage.coefficients().presence; }

@@ -1,5 +1,6 @@
 #include "AudioEngineInspector.h"
 #include "EngineTestSupport.h"
+#include "LiftFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using testing::TestBuffer;
 
 constexpr double rate = 48000.0;
 constexpr int gateSamples = 240; // 5 ms at 48 kHz
-constexpr int bloomMode = 5;
+constexpr int bloom = (int) LiftStyle::bloom;
 
 // A bank driven directly, as the engine drives it when nothing else is in the way.
 struct ReferenceBank
@@ -22,17 +23,16 @@ struct ReferenceBank
     {
         bank.prepare (LiftSetup { rate, 2, FilterRates::forSampleRate (rate), 2160 });
         bank.reset();
-        bank.selectMode (bloomMode, true);
+        bank.selectStyle (LiftStyle::bloom, true);
     }
 
     void process (float* frame, float lift)
     {
-        bank.process (frame, 2, lift, highPassHz, ambience);
+        highPassHz = test::processFrame (bank, frame, 2, lift).highPassHz;
     }
 
     LiftBank bank;
     float highPassHz = 0.0f;
-    float ambience = 0.0f;
 };
 
 struct BloomFixture : ::testing::Test
@@ -46,7 +46,7 @@ struct BloomFixture : ::testing::Test
         engine.prepare (rate, 512, 2);
 
         // Bloom fully in at full Lift (a silent stage selects its voice at once).
-        testing::processInBlocks (engine, output, 0, bloomLength, 480, { .lift = 1.0f, .mode = bloomMode });
+        testing::processInBlocks (engine, output, 0, bloomLength, 480, { .lift = 1.0f, .style = bloom });
 
         for (int i = 0; i < bloomLength; ++i)
         {
@@ -70,15 +70,15 @@ struct BloomFixture : ::testing::Test
 
 TEST_F (BloomFixture, TurningBloomOffFadesToDryWithTheAmountHeld)
 {
-    ASSERT_EQ (inspect.liftBank().slotGain (bloomMode), 1.0f);
+    ASSERT_EQ (inspect.liftBank().styleGain (LiftStyle::bloom), 1.0f);
 
     // Half the fade, then check that the amount has not moved.
-    testing::processInBlocks (engine, output, bloomLength, gateSamples / 2, gateSamples / 2, { .lift = 0.0f, .mode = bloomMode });
+    testing::processInBlocks (engine, output, bloomLength, gateSamples / 2, gateSamples / 2, { .lift = 0.0f, .style = bloom });
     EXPECT_EQ (inspect.liftRamp().current, 1.0f);
     EXPECT_TRUE (inspect.liftActive());
 
-    testing::processInBlocks (engine, output, bloomLength + gateSamples / 2, 4000 - gateSamples / 2, 480,
-                              { .lift = 0.0f, .mode = bloomMode });
+    const auto meters = testing::processInBlocks (engine, output, bloomLength + gateSamples / 2, 4000 - gateSamples / 2,
+                                                  480, { .lift = 0.0f, .style = bloom });
 
     for (int k = 0; k < gateSamples; ++k)
     {
@@ -98,12 +98,12 @@ TEST_F (BloomFixture, TurningBloomOffFadesToDryWithTheAmountHeld)
     EXPECT_FALSE (inspect.liftActive());
     EXPECT_EQ (inspect.liftRamp().current, 0.0f);
     EXPECT_EQ (inspect.liftGate().current, 1.0f);
-    EXPECT_EQ (engine.liftHighPassHz(), 0.0f);
+    EXPECT_EQ (meters.liftHighPassHz, 0.0f);
 }
 
 TEST_F (BloomFixture, LiftJustAboveZeroRampsTheAmountInstead)
 {
-    testing::processInBlocks (engine, output, bloomLength, 1056, 64, { .lift = 0.001f, .mode = bloomMode });
+    testing::processInBlocks (engine, output, bloomLength, 1056, 64, { .lift = 0.001f, .style = bloom });
 
     EXPECT_EQ (inspect.liftRamp().current, 0.001f);
     EXPECT_EQ (inspect.liftGate().current, 1.0f);
@@ -120,7 +120,7 @@ TEST_F (BloomFixture, EngineFeedsTheBankTheFrameAsItCame)
     AudioEngine other;
     other.prepare (rate, 512, 2);
     auto expected = again;
-    testing::processInBlocks (other, again, 0, 2000, 100, { .lift = 1.0f, .mode = bloomMode });
+    const auto meters = testing::processInBlocks (other, again, 0, 2000, 100, { .lift = 1.0f, .style = bloom });
 
     for (int i = 0; i < 2000; ++i)
     {
@@ -129,7 +129,7 @@ TEST_F (BloomFixture, EngineFeedsTheBankTheFrameAsItCame)
         ASSERT_EQ (again.channel (0)[(size_t) i], frame[0]) << i;
         ASSERT_EQ (again.channel (1)[(size_t) i], frame[1]) << i;
     }
-    EXPECT_EQ (other.liftHighPassHz(), fresh.highPassHz);
+    EXPECT_EQ (meters.liftHighPassHz, fresh.highPassHz);
 }
 
 } // namespace

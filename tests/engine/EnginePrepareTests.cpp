@@ -19,7 +19,7 @@ struct Printed
 struct PreparedRow
 {
     double sampleRate;
-    int massRamp, paramRamp, liftRise, liftFall, gateRamp, modeFade;
+    int massRamp, paramRamp, liftRise, liftFall, gateRamp, styleFade;
     Printed detector, presence, tilt, attack, release, focusLow, focusHigh;
 };
 
@@ -54,7 +54,7 @@ TEST (EnginePrepare, ValuesAtCommonRatesMatchTheTable)
         EXPECT_EQ (inspect.liftRiseSamples(), row.liftRise);
         EXPECT_EQ (inspect.liftFallSamples(), row.liftFall);
         EXPECT_EQ (inspect.gateRampSamples(), row.gateRamp);
-        EXPECT_EQ (inspect.modeFadeSamples(), row.modeFade);
+        EXPECT_EQ (inspect.styleFadeSamples(), row.styleFade);
 
         expectPrinted (inspect.detectorCoeff(), row.detector, "detectorCoeff");
         expectPrinted (inspect.presenceCoeff(), row.presence, "presenceCoeff");
@@ -133,7 +133,7 @@ TEST (EnginePrepare, RampsLastAtLeastOneSampleAtAbsurdlyLowRates)
     EXPECT_EQ (inspect.gateRampSamples(), 1);
     EXPECT_EQ (inspect.massRampSamples(), 1);
     EXPECT_EQ (inspect.liftFallSamples(), 1);
-    EXPECT_EQ (inspect.modeFadeSamples(), 3);
+    EXPECT_EQ (inspect.styleFadeSamples(), 3);
 }
 
 TEST (EnginePrepare, HalfSampleLengthsRoundAwayFromZero)
@@ -151,7 +151,7 @@ TEST (EnginePrepare, ConstructedEngineWaitsForPrepare)
     EXPECT_EQ (inspect.numChannels(), 0);
     EXPECT_TRUE (inspect.firstBlock());
     EXPECT_EQ (inspect.massRampSamples(), 1);
-    EXPECT_EQ (inspect.modeFadeSamples(), 1);
+    EXPECT_EQ (inspect.styleFadeSamples(), 1);
     EXPECT_EQ (inspect.driveRamp().current, 0.0f);
     EXPECT_EQ (inspect.liftGate().current, 0.0f);
 }
@@ -172,9 +172,11 @@ TEST (EngineReset, RestoresStartUpState)
     EXPECT_TRUE (inspect.firstBlock());
     EXPECT_FALSE (inspect.massActive());
     EXPECT_FALSE (inspect.liftActive());
-    EXPECT_EQ (engine.gainReductionDb(), 0.0f);
-    EXPECT_EQ (engine.liftHighPassHz(), 0.0f);
-    EXPECT_EQ (engine.ambienceLevel(), 0.0f);
+
+    const auto meters = engine.process ({}, nullptr, 0, 0);
+    EXPECT_EQ (meters.gainReductionDb, 0.0f);
+    EXPECT_EQ (meters.liftHighPassHz, 0.0f);
+    EXPECT_EQ (meters.ambienceLevel, 0.0f);
 }
 
 TEST (EngineReset, PrepareAtAnotherRateRecomputesEverything)

@@ -11,7 +11,7 @@ namespace
 {
 
 using testing::BlockView;
-using testing::EngineSettings;
+using testing::Controls;
 using testing::TestBuffer;
 
 constexpr double rate = 48000.0;
@@ -26,7 +26,7 @@ struct PreparedEngine
     }
 
     // Processes the next n samples of a throwaway quiet signal with the given settings.
-    void run (int numSamples, const EngineSettings& settings, int blockSize = 1)
+    void run (int numSamples, const Controls& settings, int blockSize = 1)
     {
         TestBuffer buffer (2, numSamples);
         testing::fillNoise (buffer, 0.01f);
@@ -38,7 +38,7 @@ struct PreparedEngine
 };
 
 // Samples until a ramp lands on its target, processing one sample per block.
-int samplesToSettle (PreparedEngine& p, const LinearRamp& ramp, const EngineSettings& settings)
+int samplesToSettle (PreparedEngine& p, const LinearRamp& ramp, const Controls& settings)
 {
     for (int n = 1; n <= 100000; ++n)
     {
@@ -120,7 +120,7 @@ TEST (EngineSmoothing, DriveIsClampedAndConvertedToGain)
 }
 
 // One second of stereo material through a run of setting changes, in blocks of blockSize.
-std::vector<float> renderScene (const std::vector<EngineSettings>& scenes, int blockSize, int channels = 2)
+std::vector<float> renderScene (const std::vector<Controls>& scenes, int blockSize, int channels = 2)
 {
     constexpr int sceneLength = 9000;
     AudioEngine engine;
@@ -137,13 +137,13 @@ std::vector<float> renderScene (const std::vector<EngineSettings>& scenes, int b
     return out;
 }
 
-const std::vector<EngineSettings> busyScenes = {
-    { .mass = 0.8f, .lift = 0.6f, .tone = 0.3f, .driveDb = 6.0f, .mode = 2 },
-    { .mass = 1.0f, .lift = 0.9f, .tone = -0.7f, .driveDb = -3.0f, .mode = 4, .focus = true },
-    { .mass = 0.0f, .lift = 1.0f, .mode = 5 },
-    { .mass = 0.4f, .lift = 0.0f, .mode = 5 },
-    { .mass = 0.0f, .lift = 0.0f, .mode = 3 },
-    { .mass = 0.5f, .lift = 0.3f, .mode = 3 },
+const std::vector<Controls> busyScenes = {
+    { .mass = 0.8f, .lift = 0.6f, .tone = 0.3f, .driveDb = 6.0f, .style = 2 },
+    { .mass = 1.0f, .lift = 0.9f, .tone = -0.7f, .driveDb = -3.0f, .style = 4, .focus = true },
+    { .mass = 0.0f, .lift = 1.0f, .style = 5 },
+    { .mass = 0.4f, .lift = 0.0f, .style = 5 },
+    { .mass = 0.0f, .lift = 0.0f, .style = 3 },
+    { .mass = 0.5f, .lift = 0.3f, .style = 3 },
 };
 
 TEST (EngineProcess, OutputDoesNotDependOnBlockSize)
@@ -164,11 +164,11 @@ TEST (EngineProcess, SanitisedArgumentsBehaveLikeTheirSafeValues)
 {
     struct Case
     {
-        EngineSettings given, equivalent;
+        Controls given, equivalent;
     };
     const Case cases[] = {
-        { { .mass = 1.0f, .lift = 0.5f, .mode = -3 }, { .mass = 1.0f, .lift = 0.5f, .mode = 0 } },
-        { { .mass = 1.0f, .lift = 0.5f, .mode = 9 }, { .mass = 1.0f, .lift = 0.5f, .mode = 5 } },
+        { { .mass = 1.0f, .lift = 0.5f, .style = -3 }, { .mass = 1.0f, .lift = 0.5f, .style = 0 } },
+        { { .mass = 1.0f, .lift = 0.5f, .style = 9 }, { .mass = 1.0f, .lift = 0.5f, .style = 5 } },
         { { .mass = 1.0f, .driveDb = 40.0f }, { .mass = 1.0f, .driveDb = 18.0f } },
         { { .mass = 1.0f, .driveDb = nan }, { .mass = 1.0f, .driveDb = 0.0f } },
         { { .mass = 3.0f, .tone = 5.0f }, { .mass = 1.0f, .tone = 1.0f } },
@@ -181,7 +181,7 @@ TEST (EngineProcess, SanitisedArgumentsBehaveLikeTheirSafeValues)
         const auto a = renderScene ({ c.given }, 256);
         const auto b = renderScene ({ c.equivalent }, 256);
         EXPECT_EQ (a, b) << "mass " << c.given.mass << " lift " << c.given.lift << " drive " << c.given.driveDb
-                         << " tone " << c.given.tone << " mode " << c.given.mode;
+                         << " tone " << c.given.tone << " style " << c.given.style;
     }
 }
 
@@ -194,17 +194,17 @@ TEST (EngineProcess, BothStagesAtRestLeaveTheBufferUntouched)
     buffer.channel (1)[7] = 1.0e-40f; // a denormal, which a flushing pass would zero
     const TestBuffer original = buffer;
 
+    EngineMeters meters { 1.0f, 1.0f, 1.0f };
     for (int block = 0; block < 3; ++block)
-        testing::processBlock (p.engine, buffer, { .mode = 5, .focus = true });
+        meters = testing::processBlock (p.engine, buffer, { .style = 5, .focus = true });
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 512; ++i)
             ASSERT_TRUE (testing::sameBits (buffer.channel (ch)[(size_t) i], original.channel (ch)[(size_t) i])) << ch << ", " << i;
 
-    EXPECT_EQ (buffer.writeAccessCount, 0);
-    EXPECT_EQ (p.engine.gainReductionDb(), 0.0f);
-    EXPECT_EQ (p.engine.liftHighPassHz(), 0.0f);
-    EXPECT_EQ (p.engine.ambienceLevel(), 0.0f);
+    EXPECT_EQ (meters.gainReductionDb, 0.0f);
+    EXPECT_EQ (meters.liftHighPassHz, 0.0f);
+    EXPECT_EQ (meters.ambienceLevel, 0.0f);
 }
 
 TEST (EngineProcess, StopsWithinTheBlockOnceBothStagesRest)
@@ -241,7 +241,7 @@ TEST (EngineProcess, NonFiniteSamplesBecomeSilence)
             for (int i = 0; i < 4096; ++i)
                 buffer.channel (ch)[(size_t) i] = (i % 3 == 0) ? nan : ((i % 3 == 1) ? inf : -inf);
 
-        testing::processBlock (p.engine, buffer, { .mass = 1.0f, .lift = 1.0f, .mode = 2 });
+        testing::processBlock (p.engine, buffer, { .mass = 1.0f, .lift = 1.0f, .style = 2 });
         for (int ch = 0; ch < 2; ++ch)
             for (float x : buffer.channel (ch))
                 ASSERT_EQ (x, 0.0f);
@@ -254,19 +254,19 @@ TEST (EngineProcess, NonFiniteSamplesBecomeSilence)
         for (int i = 0; i < 8192; i += 37)
             buffer.channel (i % 2)[(size_t) i] = (i % 74 == 0) ? nan : inf;
 
-        testing::processBlock (p.engine, buffer, { .mass = 1.0f, .lift = 1.0f, .mode = 4 });
+        const auto meters = testing::processBlock (p.engine, buffer, { .mass = 1.0f, .lift = 1.0f, .style = 4 });
         for (int ch = 0; ch < 2; ++ch)
             for (float x : buffer.channel (ch))
                 ASSERT_TRUE (std::isfinite (x));
-        EXPECT_TRUE (std::isfinite (p.engine.gainReductionDb()));
+        EXPECT_TRUE (std::isfinite (meters.gainReductionDb));
     }
 }
 
 TEST (EngineProcess, StagesRestartFromSilence)
 {
     // After a stage has come to rest, bringing it back sounds exactly like a fresh engine.
-    const EngineSettings cases[] = { { .mass = 1.0f, .tone = 0.4f, .focus = true }, { .lift = 1.0f, .mode = 0 },
-                                     { .lift = 0.8f, .mode = 4 } };
+    const Controls cases[] = { { .mass = 1.0f, .tone = 0.4f, .focus = true }, { .lift = 1.0f, .style = 0 },
+                                     { .lift = 0.8f, .style = 4 } };
 
     for (const auto& on : cases)
     {
@@ -288,8 +288,8 @@ TEST (EngineProcess, StagesRestartFromSilence)
 
         testing::processInBlocks (a, restartA, 0, 6000, 512, on);
         testing::processInBlocks (b, restartB, 0, 6000, 512, on);
-        EXPECT_EQ (restartA.channel (0), restartB.channel (0)) << on.mass << " " << on.mode;
-        EXPECT_EQ (restartA.channel (1), restartB.channel (1)) << on.mass << " " << on.mode;
+        EXPECT_EQ (restartA.channel (0), restartB.channel (0)) << on.mass << " " << on.style;
+        EXPECT_EQ (restartA.channel (1), restartB.channel (1)) << on.mass << " " << on.style;
     }
 }
 
@@ -303,8 +303,8 @@ TEST (EngineProcess, ChannelCountsOfBufferAndEngineMayDiffer)
         TestBuffer a (1, 4096), b (1, 4096);
         testing::fillNoise (a, 0.5f);
         testing::fillNoise (b, 0.5f);
-        testing::processBlock (stereo, a, { .mass = 1.0f, .lift = 0.7f, .mode = 1 });
-        testing::processBlock (mono, b, { .mass = 1.0f, .lift = 0.7f, .mode = 1 });
+        testing::processBlock (stereo, a, { .mass = 1.0f, .lift = 0.7f, .style = 1 });
+        testing::processBlock (mono, b, { .mass = 1.0f, .lift = 0.7f, .style = 1 });
         EXPECT_EQ (a.channel (0), b.channel (0));
     }
     // Extra channels pass untouched; the first two are processed as a stereo buffer would be.
@@ -316,8 +316,8 @@ TEST (EngineProcess, ChannelCountsOfBufferAndEngineMayDiffer)
         testing::fillNoise (a, 0.5f);
         testing::fillNoise (b, 0.5f);
         const auto thirdBefore = a.channel (2);
-        testing::processBlock (wide, a, { .mass = 1.0f, .lift = 0.7f, .mode = 3 });
-        testing::processBlock (plain, b, { .mass = 1.0f, .lift = 0.7f, .mode = 3 });
+        testing::processBlock (wide, a, { .mass = 1.0f, .lift = 0.7f, .style = 3 });
+        testing::processBlock (plain, b, { .mass = 1.0f, .lift = 0.7f, .style = 3 });
         EXPECT_EQ (a.channel (0), b.channel (0));
         EXPECT_EQ (a.channel (1), b.channel (1));
         EXPECT_EQ (a.channel (2), thirdBefore);
@@ -341,12 +341,11 @@ TEST (EngineProcess, NothingHappensBeforePrepare)
     testing::fillNoise (buffer, 0.5f);
     const TestBuffer original = buffer;
 
-    testing::processBlock (engine, buffer, { .mass = 1.0f, .lift = 1.0f, .mode = 5 });
+    const auto meters = testing::processBlock (engine, buffer, { .mass = 1.0f, .lift = 1.0f, .style = 5 });
 
     EXPECT_EQ (buffer.channel (0), original.channel (0));
     EXPECT_EQ (buffer.channel (1), original.channel (1));
-    EXPECT_EQ (buffer.writeAccessCount, 0);
-    EXPECT_EQ (engine.gainReductionDb(), 0.0f);
+    EXPECT_EQ (meters.gainReductionDb, 0.0f);
 }
 
 TEST (EngineProcess, AnEmptyBlockPublishesNoReduction)
@@ -354,9 +353,9 @@ TEST (EngineProcess, AnEmptyBlockPublishesNoReduction)
     PreparedEngine p;
     p.run (2000, { .mass = 1.0f, .lift = 1.0f }, 100);
     TestBuffer empty (2, 0);
-    testing::processBlock (p.engine, empty, { .mass = 1.0f, .lift = 1.0f });
-    EXPECT_EQ (p.engine.gainReductionDb(), 0.0f);
-    EXPECT_EQ (p.engine.ambienceLevel(), 0.0f);
+    const auto meters = testing::processBlock (p.engine, empty, { .mass = 1.0f, .lift = 1.0f });
+    EXPECT_EQ (meters.gainReductionDb, 0.0f);
+    EXPECT_EQ (meters.ambienceLevel, 0.0f);
 }
 
 TEST (EngineProcess, PublishedLiftValuesAreZeroWhileLiftRests)
@@ -364,20 +363,20 @@ TEST (EngineProcess, PublishedLiftValuesAreZeroWhileLiftRests)
     PreparedEngine p;
     TestBuffer loud (2, 4096);
     testing::fillNoise (loud, 0.9f);
-    testing::processInBlocks (p.engine, loud, 0, 4096, 512, { .mass = 1.0f, .mode = 5 });
-    EXPECT_EQ (p.engine.liftHighPassHz(), 0.0f);
-    EXPECT_EQ (p.engine.ambienceLevel(), 0.0f);
-    EXPECT_GT (p.engine.gainReductionDb(), 0.0f);
+    const auto meters = testing::processInBlocks (p.engine, loud, 0, 4096, 512, { .mass = 1.0f, .style = 5 });
+    EXPECT_EQ (meters.liftHighPassHz, 0.0f);
+    EXPECT_EQ (meters.ambienceLevel, 0.0f);
+    EXPECT_GT (meters.gainReductionDb, 0.0f);
 }
 
 TEST (EngineProcess, SurvivesEveryRateBlockSizeAndExtremeSetting)
 {
-    const EngineSettings extremes[] = {
-        { .mass = 1.0f, .lift = 1.0f, .tone = 1.0f, .driveDb = 18.0f, .mode = 4, .focus = true },
-        { .mass = 1.0f, .lift = 1.0f, .tone = -1.0f, .driveDb = -18.0f, .mode = 5 },
-        { .mass = nan, .lift = inf, .tone = nan, .driveDb = -inf, .mode = 77 },
-        { .mass = 0.5f, .lift = 0.5f, .mode = -1000, .focus = true },
-        { .mass = 1.0f, .lift = 0.0f, .mode = 2 },
+    const Controls extremes[] = {
+        { .mass = 1.0f, .lift = 1.0f, .tone = 1.0f, .driveDb = 18.0f, .style = 4, .focus = true },
+        { .mass = 1.0f, .lift = 1.0f, .tone = -1.0f, .driveDb = -18.0f, .style = 5 },
+        { .mass = nan, .lift = inf, .tone = nan, .driveDb = -inf, .style = 77 },
+        { .mass = 0.5f, .lift = 0.5f, .style = -1000, .focus = true },
+        { .mass = 1.0f, .lift = 0.0f, .style = 2 },
     };
 
     for (double sampleRate : { 8000.0, 22050.0, 44100.0, 192000.0, 384000.0 })
@@ -390,13 +389,13 @@ TEST (EngineProcess, SurvivesEveryRateBlockSizeAndExtremeSetting)
                 for (int repeat = 0; repeat < (blockSize == 1 ? 2000 : 3); ++repeat)
                 {
                     testing::fillNoise (buffer, 40.0f, (std::uint32_t) repeat + 7u);
-                    testing::processBlock (engine, buffer, settings);
+                    const auto meters = testing::processBlock (engine, buffer, settings);
                     for (int ch = 0; ch < 2; ++ch)
                         for (float x : buffer.channel (ch))
                             ASSERT_TRUE (std::isfinite (x)) << sampleRate << " Hz, block " << blockSize;
-                    ASSERT_TRUE (std::isfinite (engine.gainReductionDb()));
-                    ASSERT_TRUE (std::isfinite (engine.liftHighPassHz()));
-                    ASSERT_TRUE (std::isfinite (engine.ambienceLevel()));
+                    ASSERT_TRUE (std::isfinite (meters.gainReductionDb));
+                    ASSERT_TRUE (std::isfinite (meters.liftHighPassHz));
+                    ASSERT_TRUE (std::isfinite (meters.ambienceLevel));
                 }
         }
 }

@@ -11,32 +11,44 @@
 namespace vell::testing
 {
 
-// The values the processor hands the engine each block.
-struct EngineSettings
+// A block's controls as a test states them: the Lift style by its number, as the selector
+// lists the styles; a number out of range is handed over as the profile.
+struct Controls
 {
     float mass = 0.0f;
     float lift = 0.0f;
     float tone = 0.0f;
     float driveDb = 0.0f;
-    int mode = 0;
+    int style = 0;
     bool focus = false;
 };
 
-template <typename Buffer>
-void processBlock (AudioEngine& engine, Buffer& buffer, const EngineSettings& s)
+inline EngineSettings engineSettingsFor (const Controls& c)
 {
-    engine.process (buffer, s.mass, s.lift, s.tone, s.driveDb, s.mode, s.focus);
+    const EngineSettings settings { .mass = c.mass, .lift = c.lift, .massTone = c.tone, .massDrive = c.driveDb,
+                                    .massVoicing = c.focus ? 1 : 0 };
+    return withLiftStyle (settings, (LiftStyle) c.style);
 }
 
-// Runs samples [start, start + length) through the engine in blocks of blockSize.
-inline void processInBlocks (AudioEngine& engine, TestBuffer& buffer, int start, int length, int blockSize,
-                             const EngineSettings& settings)
+template <typename Buffer> // TestBuffer or BlockView
+EngineMeters processBlock (AudioEngine& engine, Buffer& buffer, const Controls& c)
 {
+    return engine.process (engineSettingsFor (c), buffer.channelPointers(), buffer.getNumChannels(),
+                           buffer.getNumSamples());
+}
+
+// Runs samples [start, start + length) through the engine in blocks of blockSize; returns what
+// the last block left for the meters.
+inline EngineMeters processInBlocks (AudioEngine& engine, TestBuffer& buffer, int start, int length, int blockSize,
+                                     const Controls& controls)
+{
+    EngineMeters meters;
     for (int offset = 0; offset < length; offset += blockSize)
     {
         BlockView block (buffer, start + offset, std::min (blockSize, length - offset));
-        processBlock (engine, block, settings);
+        meters = processBlock (engine, block, controls);
     }
+    return meters;
 }
 
 inline void fillSine (TestBuffer& buffer, double hz, double sampleRate, float amplitude)

@@ -10,14 +10,14 @@ namespace vell
 namespace
 {
 
-using testing::EngineSettings;
+using testing::Controls;
 using testing::TestBuffer;
 
 constexpr double rate = 48000.0;
 
 // Small-signal gain of the whole engine for a sine at hz, measured over the second half of one
 // second so that every filter and the envelope have settled.
-double gainAt (const EngineSettings& settings, double hz, double sampleRate = rate, float amplitude = 0.001f)
+double gainAt (const Controls& settings, double hz, double sampleRate = rate, float amplitude = 0.001f)
 {
     const int length = (int) sampleRate;
     AudioEngine engine;
@@ -39,21 +39,22 @@ void fillNyquist (TestBuffer& buffer, float amplitude)
             buffer.channel (ch)[(size_t) i] = (i % 2 == 0) ? amplitude : -amplitude;
 }
 
-float settledGainReduction (const EngineSettings& settings, float amplitude, std::vector<float>* everyBlock = nullptr)
+float settledGainReduction (const Controls& settings, float amplitude, std::vector<float>* everyBlock = nullptr)
 {
     AudioEngine engine;
     engine.prepare (rate, 512, 2);
     TestBuffer buffer (2, 48000);
     fillNyquist (buffer, amplitude);
 
+    float gainReductionDb = 0.0f;
     for (int start = 0; start < buffer.getNumSamples(); start += 480)
     {
         testing::BlockView block (buffer, start, 480);
-        testing::processBlock (engine, block, settings);
+        gainReductionDb = testing::processBlock (engine, block, settings).gainReductionDb;
         if (everyBlock != nullptr)
-            everyBlock->push_back (engine.gainReductionDb());
+            everyBlock->push_back (gainReductionDb);
     }
-    return engine.gainReductionDb();
+    return gainReductionDb;
 }
 
 TEST (MassStage, QuietLowMaterialIsRaisedByAboutTwoPointThree)
@@ -186,7 +187,7 @@ TEST (MassStage, BlockRunMatchesFrameByFrame)
 {
     // While only Mass can sound the engine runs whole blocks through a pipelined loop; it must
     // give exactly what the stage gives one frame at a time.
-    const EngineSettings settings[] = {
+    const Controls settings[] = {
         { .mass = 1.0f, .tone = 0.3f, .driveDb = 12.0f, .focus = true },
         { .mass = 0.6f, .tone = -0.8f, .driveDb = -4.0f },
     };

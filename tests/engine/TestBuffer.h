@@ -8,8 +8,8 @@
 namespace vell::testing
 {
 
-// A minimal stand-in for the host's audio buffer: owns its channels and counts how often a
-// caller asked for write access (the host's buffer treats that as "now holds signal").
+// Channels of samples for the engine: owns them and hands out the plain pointers the engine
+// takes.
 class TestBuffer
 {
 public:
@@ -21,7 +21,7 @@ public:
 
     // A copy owns copies of the samples, so its pointers must be its own.
     TestBuffer (const TestBuffer& other)
-        : writeAccessCount (other.writeAccessCount), samples (other.samples)
+        : samples (other.samples)
     {
         pointToOwnChannels();
     }
@@ -29,7 +29,6 @@ public:
     TestBuffer& operator= (const TestBuffer& other)
     {
         samples = other.samples;
-        writeAccessCount = other.writeAccessCount;
         pointToOwnChannels();
         return *this;
     }
@@ -37,17 +36,11 @@ public:
     int getNumChannels() const noexcept { return (int) samples.size(); }
     int getNumSamples() const noexcept { return samples.empty() ? 0 : (int) samples[0].size(); }
 
-    float* const* getArrayOfWritePointers() noexcept
-    {
-        ++writeAccessCount;
-        return pointers.data();
-    }
+    float* const* channelPointers() noexcept { return pointers.data(); }
 
     std::vector<float>& channel (int index) { return samples[(size_t) index]; }
     const std::vector<float>& channel (int index) const { return samples[(size_t) index]; }
     float* channelPointer (int index) { return pointers[(size_t) index]; }
-
-    int writeAccessCount = 0;
 
 private:
     void pointToOwnChannels()
@@ -78,7 +71,7 @@ public:
 
     int getNumChannels() const noexcept { return numChannels; }
     int getNumSamples() const noexcept { return numSamples; }
-    float* const* getArrayOfWritePointers() noexcept { return pointers.data(); }
+    float* const* channelPointers() noexcept { return pointers.data(); }
 
 private:
     std::array<float*, maxChannels> pointers {};

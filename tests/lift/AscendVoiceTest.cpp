@@ -75,7 +75,7 @@ TEST (AscendVoice, NoiseStartsFromItsSeedAfterAClear)
     EXPECT_EQ (rig.ascend.noiseState, 0xA841C91Du);
 
     const float silence[2] = {};
-    rig.ascend.process (silence, 2, 1.0f, rig.rates);
+    processOneFrame (rig.ascend, silence, 2, 1.0f, rig.rates);
     EXPECT_EQ (rig.ascend.noiseState, 0xBD26142Cu);
     // The first noise sample reaches the band state through two one-pole updates from zero.
     const float a = 1.0f;
@@ -213,7 +213,7 @@ TEST (AscendVoice, BelowTheLayerTheVoiceIsTheSweepBeforeTheNetworkAnswers)
     for (int n = 0; n < rig.ascend.network.lines[0].length(); ++n)
     {
         const float input[2] = { 0.5f * noise.next(), 0.5f * noise.next() };
-        const auto out = rig.ascend.process (input, 2, x, rig.rates);
+        const auto out = processOneFrame (rig.ascend, input, 2, x, rig.rates);
         ASSERT_NEAR (out.sample[0], (input[0] + blend * (left.process (input[0]) - input[0])) * direct, 2e-6);
         ASSERT_NEAR (out.sample[1], (input[1] + blend * (right.process (input[1]) - input[1])) * direct, 2e-6);
         ASSERT_EQ (out.ambiencePeak, 0.0f);
@@ -230,7 +230,7 @@ TEST (AscendVoice, MonoRunsOneChannelAndTheNetworkStillAnswers)
     for (int n = 0; n < 20000; ++n)
     {
         const float input[2] = { noise.next(), 0.0f };
-        const auto out = rig.ascend.process (input, 1, 0.9f, rig.rates);
+        const auto out = processOneFrame (rig.ascend, input, 1, 0.9f, rig.rates);
         ASSERT_EQ (out.sample[1], 0.0f);
         ASSERT_TRUE (std::isfinite (out.sample[0]));
     }
@@ -243,11 +243,11 @@ TEST (AscendVoice, FullLiftCornerIs1997HzWhereTheRateAllows)
     {
         AscendRig rig (rate);
         const float silence[2] = {};
-        EXPECT_EQ (rig.ascend.process (silence, 2, 1.0f, rig.rates).highPassHz, 1997.0f);
+        EXPECT_EQ (processOneFrame (rig.ascend, silence, 2, 1.0f, rig.rates).highPassHz, 1997.0f);
     }
     AscendRig low (8000.0);
     const float silence[2] = {};
-    EXPECT_EQ (low.ascend.process (silence, 2, 1.0f, low.rates).highPassHz, 1600.0f);
+    EXPECT_EQ (processOneFrame (low.ascend, silence, 2, 1.0f, low.rates).highPassHz, 1600.0f);
 }
 
 } // namespace

@@ -76,8 +76,8 @@ TEST (BloomVoice, PreDelaysAreHeardOnlyAboveLiftPointFourEight)
         for (int n = 0; n < 4000; ++n)
         {
             const float input[2] = { noise.next(), noise.next() };
-            const auto a = clean.bloom.process (input, 2, x, clean.rates);
-            const auto b = dirty.bloom.process (input, 2, x, dirty.rates);
+            const auto a = processOneFrame (clean.bloom, input, 2, x, clean.rates);
+            const auto b = processOneFrame (dirty.bloom, input, 2, x, dirty.rates);
             differs = differs || a.sample[0] != b.sample[0] || a.sample[1] != b.sample[1];
         }
         EXPECT_EQ (differs, x > 0.48f);
@@ -96,7 +96,7 @@ TEST (BloomVoice, FullLiftDirectPathIs0186TimesTheSteepHighPass)
     {
         const float raw = n == 100 ? 500.0f : 0.5f * noise.next();
         const float input[2] = { raw, 0.0f };
-        const auto out = rig.bloom.process (input, 2, 1.0f, rig.rates);
+        const auto out = processOneFrame (rig.bloom, input, 2, 1.0f, rig.rates);
 
         const double expected = 0.186 * reference.process (std::clamp (raw, -32.0f, 32.0f));
         const double excess = std::max (0.0, std::abs (expected) - 0.85);
@@ -115,7 +115,7 @@ TEST (BloomVoice, MonoHasNoWidthAndLeavesChannelOneSilent)
     for (int n = 0; n < 20000; ++n)
     {
         const float input[2] = { noise.next(), 0.0f };
-        const auto out = rig.bloom.process (input, 1, 0.9f, rig.rates);
+        const auto out = processOneFrame (rig.bloom, input, 1, 0.9f, rig.rates);
         ASSERT_EQ (out.sample[1], 0.0f);
         loudest = std::max (loudest, out.ambiencePeak);
     }
@@ -136,7 +136,7 @@ TEST (BloomVoice, LfoRunsAtPointFourHertzBelowTheOnsetAndFasterAbove)
         const float silence[2] = {};
         const int frames = 12000; // a quarter second
         for (int n = 0; n < frames; ++n)
-            rig.bloom.process (silence, 2, test.lift, rig.rates);
+            processOneFrame (rig.bloom, silence, 2, test.lift, rig.rates);
         EXPECT_NEAR (rig.bloom.lfoPhase, std::fmod (test.hz * frames / studioRate, 1.0), 1e-4) << test.lift;
     }
 }

@@ -21,12 +21,12 @@ struct BankRig
     int fade = 0;
     TestNoise noise;
     float highPassHz = 0.0f;
-    float ambience = 0.0f;
+    float ambience = 0.0f; // the loudest since last set, as the engine's meter folds it
 
     BankRig()
     {
         const auto setup = makeLiftSetup (studioRate, 2);
-        fade = setup.modeFadeSamples;
+        fade = setup.styleFadeSamples;
         bank.prepare (setup);
         bank.reset();
     }
@@ -39,7 +39,10 @@ struct BankRig
         input[0] = 0.5f * noise.next();
         input[1] = 0.5f * noise.next();
         float frame[2] = { input[0], input[1] };
-        bank.process (frame, 2, lift, highPassHz, ambience);
+        LiftMeters meters { highPassHz, ambience };
+        foldMeters (meters, processFrame (bank, frame, 2, lift));
+        highPassHz = meters.highPassHz;
+        ambience = meters.ambienceLevel;
         LiftVoiceOutput out;
         out.sample[0] = frame[0];
         out.sample[1] = frame[1];
@@ -50,8 +53,8 @@ struct BankRig
     float gainSum() const
     {
         float sum = 0.0f;
-        for (int s = 0; s < LiftBank::numModes; ++s)
-            sum += bank.slotGain (s);
+        for (int s = 0; s < numLiftStyles; ++s)
+            sum += bank.styleGain ((LiftStyle) s);
         return sum;
     }
 };
@@ -62,13 +65,13 @@ constexpr float rampRounding = 5e-5f; // a few thousand float additions of 1/N
 TEST (LiftBank, AfterResetTheBankIsTheClassicVoiceWithoutGainApplied)
 {
     BankRig rig;
-    EXPECT_EQ (rig.bank.currentMode(), 0);
-    EXPECT_EQ (rig.bank.slotGain (0), 1.0f);
-    for (int s = 1; s < LiftBank::numModes; ++s)
-        EXPECT_EQ (rig.bank.slotGain (s), 0.0f);
+    EXPECT_EQ ((int) rig.bank.selectedStyle(), 0);
+    EXPECT_EQ (rig.bank.styleGain ((LiftStyle) 0), 1.0f);
+    for (int s = 1; s < numLiftStyles; ++s)
+        EXPECT_EQ (rig.bank.styleGain ((LiftStyle) s), 0.0f);
     EXPECT_EQ (rig.fade, 2160);
 
-    ProfileVoiceRig classic (classicSlot, studioRate, 2);
+    ProfileVoiceRig classic (LiftStyle::classic, studioRate, 2);
     for (int n = 0; n < 20000; ++n)
     {
         const auto out = rig.step (lift);
@@ -79,13 +82,13 @@ TEST (LiftBank, AfterResetTheBankIsTheClassicVoiceWithoutGainApplied)
     }
 }
 
-TEST (LiftBank, CrossFadeIsLinearEqualGainAndClearsTheSlotThatFadedOut)
+TEST (LiftBank, CrossFadeIsLinearEqualGainAndClearsTheVoiceThatFadedOut)
 {
     // Classic -> Spiral -> Classic. The bank must equal the two voices run on their own and
-    // mixed with the slot gains; the Classic voice that comes back must start from silence.
+    // mixed with the style gains; the Classic voice that comes back must start from silence.
     BankRig rig;
-    ProfileVoiceRig classic (classicSlot, studioRate, 2);
-    ProfileVoiceRig spiral (spiralSlot, studioRate, 2);
+    ProfileVoiceRig classic (LiftStyle::classic, studioRate, 2);
+    ProfileVoiceRig spiral (LiftStyle::spiral, studioRate, 2);
     const int n = rig.fade;
 
     for (int k = 0; k < 3000; ++k)
@@ -94,16 +97,16 @@ TEST (LiftBank, CrossFadeIsLinearEqualGainAndClearsTheSlotThatFadedOut)
         classic.process (rig.input, 2, lift);
     }
 
-    rig.bank.selectMode (spiralSlot, false);
-    EXPECT_EQ (rig.bank.currentMode(), spiralSlot);
+    rig.bank.selectStyle (LiftStyle::spiral, false);
+    EXPECT_EQ (rig.bank.selectedStyle(), LiftStyle::spiral);
     float loudestAmbience = 0.0f;
     rig.ambience = 0.0f;
 
     for (int k = 1; k <= n + 10; ++k)
     {
         const auto out = rig.step (lift);
-        const float gClassic = rig.bank.slotGain (classicSlot);
-        const float gSpiral = rig.bank.slotGain (spiralSlot);
+        const float gClassic = rig.bank.styleGain (LiftStyle::classic);
+        const float gSpiral = rig.bank.styleGain (LiftStyle::spiral);
 
         if (k < n)
         {
@@ -132,16 +135,16 @@ TEST (LiftBank, CrossFadeIsLinearEqualGainAndClearsTheSlotThatFadedOut)
     }
     EXPECT_EQ (rig.ambience, loudestAmbience);
 
-    // Fade back: the returning Classic slot was cleared on frame N, so it matches a fresh voice.
+    // Fade back: the returning Classic voice was cleared on frame N, so it matches a fresh voice.
     classic.clear();
-    rig.bank.selectMode (classicSlot, false);
+    rig.bank.selectStyle (LiftStyle::classic, false);
     for (int k = 1; k < 200; ++k)
     {
         const auto out = rig.step (lift);
         const auto a = classic.process (rig.input, 2, lift);
         const auto b = spiral.process (rig.input, 2, lift);
-        const float gClassic = rig.bank.slotGain (classicSlot);
-        const float gSpiral = rig.bank.slotGain (spiralSlot);
+        const float gClassic = rig.bank.styleGain (LiftStyle::classic);
+        const float gSpiral = rig.bank.styleGain (LiftStyle::spiral);
         ASSERT_EQ (out.sample[0], gSpiral * b.sample[0] + gClassic * a.sample[0]) << k;
     }
 }
@@ -151,58 +154,58 @@ TEST (LiftBank, ASwitchHalfwayThroughAFadeRestartsEveryRampWithTheFullLength)
     BankRig rig;
     const int n = rig.fade;
 
-    rig.bank.selectMode (spiralSlot, false);
+    rig.bank.selectStyle (LiftStyle::spiral, false);
     for (int k = 0; k < n / 2; ++k)
         rig.step (lift);
-    const float classicHalf = rig.bank.slotGain (classicSlot);
-    const float spiralHalf = rig.bank.slotGain (spiralSlot);
+    const float classicHalf = rig.bank.styleGain (LiftStyle::classic);
+    const float spiralHalf = rig.bank.styleGain (LiftStyle::spiral);
     EXPECT_NEAR (classicHalf, 0.5f, rampRounding);
     EXPECT_NEAR (spiralHalf, 0.5f, rampRounding);
 
-    rig.bank.selectMode (surgeSlot, false);
+    rig.bank.selectStyle (LiftStyle::surge, false);
     for (int k = 1; k <= n; ++k)
     {
         rig.step (lift);
         const float left = 1.0f - (float) k / (float) n;
         if (k < n)
         {
-            ASSERT_NEAR (rig.bank.slotGain (classicSlot), classicHalf * left, rampRounding) << k;
-            ASSERT_NEAR (rig.bank.slotGain (spiralSlot), spiralHalf * left, rampRounding) << k;
-            ASSERT_NEAR (rig.bank.slotGain (surgeSlot), (float) k / (float) n, rampRounding) << k;
+            ASSERT_NEAR (rig.bank.styleGain (LiftStyle::classic), classicHalf * left, rampRounding) << k;
+            ASSERT_NEAR (rig.bank.styleGain (LiftStyle::spiral), spiralHalf * left, rampRounding) << k;
+            ASSERT_NEAR (rig.bank.styleGain (LiftStyle::surge), (float) k / (float) n, rampRounding) << k;
             ASSERT_NEAR (rig.gainSum(), 1.0f, rampRounding) << k;
         }
     }
 
     // All three ramps land on the same frame, exactly.
-    EXPECT_EQ (rig.bank.slotGain (classicSlot), 0.0f);
-    EXPECT_EQ (rig.bank.slotGain (spiralSlot), 0.0f);
-    EXPECT_EQ (rig.bank.slotGain (surgeSlot), 1.0f);
+    EXPECT_EQ (rig.bank.styleGain (LiftStyle::classic), 0.0f);
+    EXPECT_EQ (rig.bank.styleGain (LiftStyle::spiral), 0.0f);
+    EXPECT_EQ (rig.bank.styleGain (LiftStyle::surge), 1.0f);
 }
 
-TEST (LiftBank, ReselectingTheSameModeOnlyActsWhenImmediate)
+TEST (LiftBank, ReselectingTheSameStyleOnlyActsWhenImmediate)
 {
     BankRig rig;
-    rig.bank.selectMode (airSlot, false);
+    rig.bank.selectStyle (LiftStyle::air, false);
     for (int k = 0; k < 100; ++k)
         rig.step (lift);
-    const float midFade = rig.bank.slotGain (airSlot);
+    const float midFade = rig.bank.styleGain (LiftStyle::air);
 
     // Not immediate: nothing changes, the fade goes on.
-    rig.bank.selectMode (airSlot, false);
+    rig.bank.selectStyle (LiftStyle::air, false);
     rig.step (lift);
-    EXPECT_NEAR (rig.bank.slotGain (airSlot), midFade + 1.0f / (float) rig.fade, 1e-6f);
+    EXPECT_NEAR (rig.bank.styleGain (LiftStyle::air), midFade + 1.0f / (float) rig.fade, 1e-6f);
 
     // Immediate: the fade is cancelled, Air plays alone from the next frame.
-    rig.bank.selectMode (airSlot, true);
-    EXPECT_EQ (rig.bank.slotGain (airSlot), 1.0f);
-    EXPECT_EQ (rig.bank.slotGain (classicSlot), 0.0f);
+    rig.bank.selectStyle (LiftStyle::air, true);
+    EXPECT_EQ (rig.bank.styleGain (LiftStyle::air), 1.0f);
+    EXPECT_EQ (rig.bank.styleGain (LiftStyle::classic), 0.0f);
     EXPECT_EQ (rig.gainSum(), 1.0f);
 
-    // An immediate switch snaps every gain to the new mode.
-    rig.bank.selectMode (5, true);
-    EXPECT_EQ (rig.bank.currentMode(), 5);
-    for (int s = 0; s < LiftBank::numModes; ++s)
-        EXPECT_EQ (rig.bank.slotGain (s), s == 5 ? 1.0f : 0.0f);
+    // An immediate switch snaps every gain to the new style.
+    rig.bank.selectStyle ((LiftStyle) 5, true);
+    EXPECT_EQ ((int) rig.bank.selectedStyle(), 5);
+    for (int s = 0; s < numLiftStyles; ++s)
+        EXPECT_EQ (rig.bank.styleGain ((LiftStyle) s), s == 5 ? 1.0f : 0.0f);
 }
 
 TEST (LiftBank, PublishesTheLastCornerAndRaisesAmbienceOnlyUpwards)
@@ -219,42 +222,42 @@ TEST (LiftBank, PublishesTheLastCornerAndRaisesAmbienceOnlyUpwards)
     EXPECT_FLOAT_EQ (rig.highPassHz, 32.0f + 1460.0f * 0.125f);
 }
 
-TEST (LiftBank, ClearStateSilencesEveryVoiceButKeepsGainsAndMode)
+TEST (LiftBank, ClearStateSilencesEveryVoiceButKeepsGainsAndStyle)
 {
     BankRig rig;
-    rig.bank.selectMode (3, false);
+    rig.bank.selectStyle ((LiftStyle) 3, false);
     for (int k = 0; k < 1000; ++k)
         rig.step (lift);
-    const float surgeGain = rig.bank.slotGain (3);
+    const float surgeGain = rig.bank.styleGain ((LiftStyle) 3);
 
     rig.bank.clearState();
-    EXPECT_EQ (rig.bank.currentMode(), 3);
-    EXPECT_EQ (rig.bank.slotGain (3), surgeGain);
+    EXPECT_EQ ((int) rig.bank.selectedStyle(), 3);
+    EXPECT_EQ (rig.bank.styleGain ((LiftStyle) 3), surgeGain);
 
     // Zero input into cleared voices gives exact zeros, through the cross-fade as well.
     for (int k = 0; k < 3000; ++k)
     {
         float frame[2] = {};
-        rig.bank.process (frame, 2, lift, rig.highPassHz, rig.ambience = 0.0f);
+        const auto meters = processFrame (rig.bank, frame, 2, lift);
         ASSERT_EQ (frame[0], 0.0f);
         ASSERT_EQ (frame[1], 0.0f);
-        ASSERT_EQ (rig.ambience, 0.0f);
+        ASSERT_EQ (meters.ambienceLevel, 0.0f);
     }
 }
 
 TEST (LiftBank, CornerAtFullLiftPerVoiceIsHeldAtOneFifthOfTheRate)
 {
-    const float nominal[LiftBank::numModes] = { 1492.0f, 760.0f, 1002.0f, 2600.0f, 1997.0f, 3682.0f };
+    const float nominal[numLiftStyles] = { 1492.0f, 760.0f, 1002.0f, 2600.0f, 1997.0f, 3682.0f };
 
     for (const double rate : { 48000.0, 22050.0, 16000.0, 8000.0 })
     {
         const float limit = (float) (0.2 * rate);
-        for (int mode = 0; mode < LiftBank::numModes; ++mode)
+        for (int style = 0; style < numLiftStyles; ++style)
         {
-            SingleVoiceBank voice (mode, rate, 2);
+            SingleVoiceBank voice (style, rate, 2);
             float frame[2] = { 0.1f, -0.1f };
             voice.process (frame, 1.0f);
-            EXPECT_EQ (voice.highPassHz, std::min (nominal[mode], limit)) << voiceName (mode) << " at " << rate;
+            EXPECT_EQ (voice.highPassHz, std::min (nominal[style], limit)) << voiceName (style) << " at " << rate;
         }
     }
 }
@@ -263,20 +266,18 @@ TEST (LiftBank, IsSafeBeforePrepareAndWithMoreChannelsThanPrepared)
 {
     LiftBank unprepared;
     float frame[2] = { 0.5f, -0.25f };
-    float highPassHz = 0.0f;
-    float ambience = 0.0f;
-    unprepared.process (frame, 1, 1.0f, highPassHz, ambience);
+    processFrame (unprepared, frame, 1, 1.0f);
     EXPECT_EQ (frame[0], 0.5f);
     EXPECT_EQ (frame[1], -0.25f);
 
     // Prepared for mono, asked for stereo: only channel 0 runs.
-    for (int mode = 0; mode < LiftBank::numModes; ++mode)
+    for (int style = 0; style < numLiftStyles; ++style)
     {
-        SingleVoiceBank voice (mode, studioRate, 1);
+        SingleVoiceBank voice (style, studioRate, 1);
         for (int n = 0; n < 1000; ++n)
         {
             float stereo[2] = { 0.5f, 0.5f };
-            voice.bank.process (stereo, 2, 1.0f, voice.highPassHz, voice.ambienceLevel);
+            processFrame (voice.bank, stereo, 2, 1.0f);
             ASSERT_EQ (stereo[1], 0.0f);
         }
     }
@@ -284,12 +285,12 @@ TEST (LiftBank, IsSafeBeforePrepareAndWithMoreChannelsThanPrepared)
 
 // The engine hands the bank runs of frames. A run must play exactly what the same frames give one
 // at a time, whatever a fade does inside it: starts, ends, is interrupted, or a voice fades out
-// and is cleared there; longer runs than the bank's own scratch space are split inside it.
+// and is cleared there; longer stretches go through in runs as the engine cuts them.
 TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
 {
     struct Segment
     {
-        int mode;
+        int style;
         int frames;
     };
     // The fade is 2160 frames at 48 kHz.
@@ -305,13 +306,13 @@ TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
         }
 
         TestNoise noise;
-        float wholeCorner = 0.0f, singleCorner = 0.0f;
+        LiftMeters wholeMeters, singleMeters;
         int frameCount = 0;
 
         for (const auto& segment : segments)
         {
-            whole.selectMode (segment.mode, false);
-            single.selectMode (segment.mode, false);
+            whole.selectStyle ((LiftStyle) segment.style, false);
+            single.selectStyle ((LiftStyle) segment.style, false);
 
             std::vector<float> left ((size_t) segment.frames), right ((size_t) segment.frames), amounts ((size_t) segment.frames);
             for (int k = 0; k < segment.frames; ++k, ++frameCount)
@@ -321,27 +322,26 @@ TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
                 amounts[(size_t) k] = 0.2f + 0.8f * (float) (frameCount % 397) / 397.0f;
             }
 
-            float wholeAmbience = 0.0f;
+            wholeMeters.ambienceLevel = singleMeters.ambienceLevel = 0.0f;
             float* const samples[2] = { left.data(), right.data() };
             const auto input = std::pair (left, right);
-            whole.process (samples, channels, amounts.data(), segment.frames, wholeCorner, wholeAmbience);
+            foldMeters (wholeMeters, processInRuns (whole, samples, channels, amounts.data(), segment.frames));
 
-            float singleAmbience = 0.0f;
             for (int k = 0; k < segment.frames; ++k)
             {
                 float frame[2] = { input.first[(size_t) k], input.second[(size_t) k] };
-                single.process (frame, channels, amounts[(size_t) k], singleCorner, singleAmbience);
+                foldMeters (singleMeters, processFrame (single, frame, channels, amounts[(size_t) k]));
 
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (frame[0]), std::bit_cast<std::uint32_t> (left[(size_t) k]))
-                    << channels << " channels, mode " << segment.mode << ", frame " << k;
+                    << channels << " channels, style " << segment.style << ", frame " << k;
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (frame[1]), std::bit_cast<std::uint32_t> (right[(size_t) k]))
-                    << channels << " channels, mode " << segment.mode << ", frame " << k;
+                    << channels << " channels, style " << segment.style << ", frame " << k;
             }
 
-            EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeCorner), std::bit_cast<std::uint32_t> (singleCorner));
-            EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeAmbience), std::bit_cast<std::uint32_t> (singleAmbience));
-            for (int slot = 0; slot < LiftBank::numModes; ++slot)
-                EXPECT_EQ (whole.slotGain (slot), single.slotGain (slot));
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeMeters.highPassHz), std::bit_cast<std::uint32_t> (singleMeters.highPassHz));
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeMeters.ambienceLevel), std::bit_cast<std::uint32_t> (singleMeters.ambienceLevel));
+            for (int style = 0; style < numLiftStyles; ++style)
+                EXPECT_EQ (whole.styleGain ((LiftStyle) style), single.styleGain ((LiftStyle) style));
         }
     }
 }

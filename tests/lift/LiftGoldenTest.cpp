@@ -28,9 +28,9 @@ struct GoldenSummary
     std::map<std::string, double> values; // key "<frame>.<channel>" or "energy.<channel>"
 };
 
-GoldenSummary renderGolden (int mode)
+GoldenSummary renderGolden (int style)
 {
-    SingleVoiceBank voice (mode, studioRate, 2);
+    SingleVoiceBank voice (style, studioRate, 2);
     TestNoise noise (4242u);
     GoldenSummary summary;
     double energy[2] = {};
@@ -82,20 +82,20 @@ TEST (LiftGolden, EveryVoiceRendersItsStoredBlock)
         file << "# Lift voices, 48 kHz stereo, 1 s of noise plus a 220 Hz tone, Lift 0.5 -> 1 over 0.5 s\n";
         file << "# voice key value (key: frame.channel or energy.channel)\n";
         file.precision (9);
-        for (int mode = 0; mode < LiftBank::numModes; ++mode)
-            for (const auto& [key, value] : renderGolden (mode).values)
-                file << voiceName (mode) << ' ' << key << ' ' << value << '\n';
+        for (int style = 0; style < numLiftStyles; ++style)
+            for (const auto& [key, value] : renderGolden (style).values)
+                file << voiceName (style) << ' ' << key << ' ' << value << '\n';
         GTEST_SKIP() << "golden file regenerated: " << TAVORN_LIFT_GOLDEN_FILE;
     }
 
     const auto stored = readGoldenFile();
     ASSERT_FALSE (stored.empty()) << "missing " << TAVORN_LIFT_GOLDEN_FILE;
 
-    for (int mode = 0; mode < LiftBank::numModes; ++mode)
+    for (int style = 0; style < numLiftStyles; ++style)
     {
-        for (const auto& [key, value] : renderGolden (mode).values)
+        for (const auto& [key, value] : renderGolden (style).values)
         {
-            const auto name = std::string (voiceName (mode)) + ":" + key;
+            const auto name = std::string (voiceName (style)) + ":" + key;
             const auto found = stored.find (name);
             ASSERT_NE (found, stored.end()) << name;
 

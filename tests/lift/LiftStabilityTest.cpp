@@ -16,7 +16,7 @@ class EveryVoice : public testing::TestWithParam<int>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P (Lift, EveryVoice, testing::Range (0, LiftBank::numModes),
+INSTANTIATE_TEST_SUITE_P (Lift, EveryVoice, testing::Range (0, numLiftStyles),
                           [] (const auto& info) { return std::string (voiceName (info.param)); });
 
 // The plug-in reports a 2.6 s tail to the host; no voice may ring longer than that.
@@ -41,9 +41,7 @@ TEST_P (EveryVoice, FullScaleNoiseAtFullLiftStaysFiniteAndBounded)
         }
 
         // Voices with the output soft clip can never reach 1.2; the others stay near the input.
-        const int mode = GetParam();
-        const bool clipsOutput = mode == airSlot || mode == surgeSlot || mode >= 4;
-        EXPECT_LT (loudest, clipsOutput ? 1.2f : 2.0f);
+        EXPECT_LT (loudest, liftStyleClipsOutput[(size_t) GetParam()] ? 1.2f : 2.0f);
         EXPECT_LT (voice.ambienceLevel, 3.0f);
         RecordProperty ("loudest" + std::to_string (channels), std::to_string (loudest));
     }

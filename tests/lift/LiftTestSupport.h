@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiftFrames.h"
 #include "lift/LiftBank.h"
 #include "lift/ProfileVoice.h"
 
@@ -59,17 +60,17 @@ private:
     double s2 = 0.0;
 };
 
-// A profile voice chosen by slot, outside any bank.
+// A profile voice chosen by style, outside any bank.
 struct ProfileVoiceRig
 {
-    using AnyProfile = std::variant<ProfileVoice<classicSlot>, ProfileVoice<airSlot>, ProfileVoice<spiralSlot>,
-                                    ProfileVoice<surgeSlot>>;
+    using AnyProfile = std::variant<ProfileVoice<LiftStyle::classic>, ProfileVoice<LiftStyle::air>, ProfileVoice<LiftStyle::spiral>,
+                                    ProfileVoice<LiftStyle::surge>>;
 
     FilterRates rates;
     AnyProfile voice;
 
-    ProfileVoiceRig (int profileSlot, double sampleRate, int numChannels)
-        : rates (FilterRates::forSampleRate (sampleRate)), voice (makeVoice (profileSlot))
+    ProfileVoiceRig (LiftStyle style, double sampleRate, int numChannels)
+        : rates (FilterRates::forSampleRate (sampleRate)), voice (makeVoice (style))
     {
         std::visit ([&] (auto& v) { v.prepare (sampleRate, numChannels); }, voice);
     }
@@ -81,7 +82,7 @@ struct ProfileVoiceRig
 
     LiftVoiceOutput process (const float* input, int numChannels, float lift)
     {
-        return std::visit ([&] (auto& v) { return v.process (input, numChannels, lift, rates); }, voice);
+        return std::visit ([&] (auto& v) { return processOneFrame (v, input, numChannels, lift, rates); }, voice);
     }
 
     const ProfileLines& lines (int channel) const
@@ -92,7 +93,7 @@ struct ProfileVoiceRig
     // A Surge rig's layer history.
     const SurgeHistory& surgeHistory (int channel) const
     {
-        return std::get<ProfileVoice<surgeSlot>> (voice).channel (channel).history;
+        return std::get<ProfileVoice<LiftStyle::surge>> (voice).channel (channel).history;
     }
 
     float bandPhase() const
@@ -101,19 +102,19 @@ struct ProfileVoiceRig
     }
 
 private:
-    static AnyProfile makeVoice (int slot)
+    static AnyProfile makeVoice (LiftStyle style)
     {
-        switch (slot)
+        switch (style)
         {
-            case classicSlot: return ProfileVoice<classicSlot> {};
-            case airSlot: return ProfileVoice<airSlot> {};
-            case spiralSlot: return ProfileVoice<spiralSlot> {};
-            default: return ProfileVoice<surgeSlot> {};
+            case LiftStyle::classic: return ProfileVoice<LiftStyle::classic> {};
+            case LiftStyle::air: return ProfileVoice<LiftStyle::air> {};
+            case LiftStyle::spiral: return ProfileVoice<LiftStyle::spiral> {};
+            default: return ProfileVoice<LiftStyle::surge> {};
         }
     }
 };
 
-// A bank running one mode alone, the way the engine drives it while Lift is steady.
+// A bank running one style alone, the way the engine drives it while Lift is steady.
 struct SingleVoiceBank
 {
     LiftBank bank;
@@ -121,24 +122,32 @@ struct SingleVoiceBank
     float highPassHz = 0.0f;
     float ambienceLevel = 0.0f;
 
-    SingleVoiceBank (int mode, double sampleRate, int channels) : numChannels (channels)
+    SingleVoiceBank (int style, double sampleRate, int channels) : numChannels (channels)
     {
         bank.prepare (makeLiftSetup (sampleRate, channels));
         bank.reset();
-        bank.selectMode (mode, true);
+        bank.selectStyle ((LiftStyle) style, true);
     }
 
     // Returns the processed frame in place.
     void process (float* frame, float lift)
     {
-        bank.process (frame, numChannels, lift, highPassHz, ambienceLevel);
+        LiftMeters meters { highPassHz, ambienceLevel };
+        foldMeters (meters, processFrame (bank, frame, numChannels, lift));
+        highPassHz = meters.highPassHz;
+        ambienceLevel = meters.ambienceLevel;
     }
 };
 
-inline const char* voiceName (int mode)
+inline const char* voiceName (int style)
 {
     static const char* const names[] = { "Classic", "Air", "Spiral", "Surge", "Ascend", "Bloom" };
-    return names[mode];
+    return names[style];
+}
+
+inline const char* voiceName (LiftStyle style)
+{
+    return voiceName ((int) style);
 }
 
 } // namespace vell::test

@@ -13,7 +13,7 @@ TEST (ProfileVoice, LineLengthsMatchTheTableAtCommonRates)
 {
     struct Row
     {
-        int slot;
+        LiftStyle style;
         double rate;
         int diffuser1[2];
         int diffuser2[2];
@@ -21,22 +21,22 @@ TEST (ProfileVoice, LineLengthsMatchTheTableAtCommonRates)
     };
 
     const Row rows[] = {
-        { classicSlot, 44100.0, { 578, 763 }, { 1292, 1001 }, { 6584, 8436 } },
-        { classicSlot, 48000.0, { 629, 830 }, { 1406, 1090 }, { 7166, 9182 } },
-        { airSlot, 44100.0, { 975, 1530 }, { 1724, 1133 }, { 4926, 6752 } },
-        { airSlot, 48000.0, { 1061, 1666 }, { 1877, 1234 }, { 5362, 7349 } },
-        { spiralSlot, 44100.0, { 516, 842 }, { 1327, 1063 }, { 5632, 6981 } },
-        { spiralSlot, 48000.0, { 562, 917 }, { 1445, 1157 }, { 6130, 7598 } },
-        { surgeSlot, 44100.0, { 454, 666 }, { 869, 1063 }, { 4053, 5879 } },
-        { surgeSlot, 48000.0, { 494, 725 }, { 946, 1157 }, { 4411, 6398 } },
+        { LiftStyle::classic, 44100.0, { 578, 763 }, { 1292, 1001 }, { 6584, 8436 } },
+        { LiftStyle::classic, 48000.0, { 629, 830 }, { 1406, 1090 }, { 7166, 9182 } },
+        { LiftStyle::air, 44100.0, { 975, 1530 }, { 1724, 1133 }, { 4926, 6752 } },
+        { LiftStyle::air, 48000.0, { 1061, 1666 }, { 1877, 1234 }, { 5362, 7349 } },
+        { LiftStyle::spiral, 44100.0, { 516, 842 }, { 1327, 1063 }, { 5632, 6981 } },
+        { LiftStyle::spiral, 48000.0, { 562, 917 }, { 1445, 1157 }, { 6130, 7598 } },
+        { LiftStyle::surge, 44100.0, { 454, 666 }, { 869, 1063 }, { 4053, 5879 } },
+        { LiftStyle::surge, 48000.0, { 494, 725 }, { 946, 1157 }, { 4411, 6398 } },
     };
 
     for (const auto& row : rows)
     {
-        ProfileVoiceRig voice (row.slot, row.rate, 2);
+        ProfileVoiceRig voice (row.style, row.rate, 2);
         for (int c = 0; c < 2; ++c)
         {
-            SCOPED_TRACE (testing::Message() << voiceName (row.slot) << " at " << row.rate << " channel " << c);
+            SCOPED_TRACE (testing::Message() << voiceName (row.style) << " at " << row.rate << " channel " << c);
             EXPECT_EQ (voice.lines (c).diffuser1.length(), row.diffuser1[c]);
             EXPECT_EQ (voice.lines (c).diffuser2.length(), row.diffuser2[c]);
             EXPECT_EQ (voice.lines (c).feedbackLine.length(), row.feedback[c]);
@@ -81,16 +81,16 @@ TEST (ProfileVoice, DirectPathAtFullLiftIsTheSteepHighPassBeforeTheFirstEcho)
     // wetGain * tapMix * diffusion1 * diffusion2 * h2 (the feedback line is still silent).
     struct Case
     {
-        int slot;
+        LiftStyle style;
         double directGain;
     };
-    const Case cases[] = { { classicSlot, 0.89 }, { airSlot, 0.89 } };
+    const Case cases[] = { { LiftStyle::classic, 0.89 }, { LiftStyle::air, 0.89 } };
 
     for (const auto& test : cases)
     {
-        SCOPED_TRACE (voiceName (test.slot));
-        const auto& row = profileRows[(size_t) test.slot];
-        ProfileVoiceRig voice (test.slot, studioRate, 2);
+        SCOPED_TRACE (voiceName (test.style));
+        const auto& row = profileRows[(size_t) test.style];
+        ProfileVoiceRig voice (test.style, studioRate, 2);
 
         const double cornerHz = 32.0 + row.sweepSpanHz;
         ReferenceSteepHighPass reference (onePoleCoefficient ((float) cornerHz, voice.rates));
@@ -110,10 +110,10 @@ TEST (ProfileVoice, DirectPathAtFullLiftIsTheSteepHighPassBeforeTheFirstEcho)
 
 TEST (ProfileVoice, CornerNearLiftZeroIs32HzAndTheDirectPathIsTheInput)
 {
-    for (int slot = 0; slot < numProfileSlots; ++slot)
+    for (int style = 0; style < numLiftProfiles; ++style)
     {
-        SCOPED_TRACE (voiceName (slot));
-        ProfileVoiceRig voice (slot, studioRate, 2);
+        SCOPED_TRACE (voiceName (style));
+        ProfileVoiceRig voice ((LiftStyle) style, studioRate, 2);
         TestNoise noise;
         for (int n = 0; n < 2000; ++n)
         {
@@ -129,7 +129,7 @@ TEST (ProfileVoice, CornerNearLiftZeroIs32HzAndTheDirectPathIsTheInput)
 
 TEST (ProfileVoice, InputFrameIsNotModified)
 {
-    ProfileVoiceRig voice (surgeSlot, studioRate, 2);
+    ProfileVoiceRig voice (LiftStyle::surge, studioRate, 2);
     const float input[2] = { 40.0f, -0.5f };
     float copy[2] = { input[0], input[1] };
     voice.process (copy, 2, 1.0f);
@@ -149,7 +149,7 @@ TEST (SpiralVoice, PhaseCycleTakesFiveAndAHalfSecondsNearZeroAndOneThirdAtFullLi
     for (const auto& test : cases)
     {
         SCOPED_TRACE (test.lift);
-        ProfileVoiceRig voice (spiralSlot, studioRate, 1);
+        ProfileVoiceRig voice (LiftStyle::spiral, studioRate, 1);
         const float silence[2] = { 0.0f, 0.0f };
 
         int wraps = 0;
@@ -175,7 +175,7 @@ TEST (SpiralVoice, PhaseCycleTakesFiveAndAHalfSecondsNearZeroAndOneThirdAtFullLi
 
 TEST (SpiralVoice, PhaseRestartsFromZeroAfterAClearAndStandsStillInOtherVoices)
 {
-    ProfileVoiceRig spiral (spiralSlot, studioRate, 1);
+    ProfileVoiceRig spiral (LiftStyle::spiral, studioRate, 1);
     const float silence[2] = {};
     for (int n = 0; n < 1000; ++n)
         spiral.process (silence, 1, 0.8f);
@@ -183,7 +183,7 @@ TEST (SpiralVoice, PhaseRestartsFromZeroAfterAClearAndStandsStillInOtherVoices)
     spiral.clear();
     EXPECT_EQ (spiral.bandPhase(), 0.0f);
 
-    ProfileVoiceRig classic (classicSlot, studioRate, 1);
+    ProfileVoiceRig classic (LiftStyle::classic, studioRate, 1);
     for (int n = 0; n < 1000; ++n)
         classic.process (silence, 1, 0.8f);
     EXPECT_EQ (classic.bandPhase(), 0.0f);
@@ -193,7 +193,7 @@ TEST (SurgeVoice, FirstFrameAfterAClearUsesTheCurrentValueAsItsHistory)
 {
     // With no previous input the antialiased residue collapses to the plain clipper, so the
     // first frame of a cleared Surge voice equals the closed form worked out here.
-    ProfileVoiceRig voice (surgeSlot, studioRate, 1);
+    ProfileVoiceRig voice (LiftStyle::surge, studioRate, 1);
     const float x = 1.0f;
     const float input[2] = { 0.3f, 0.0f };
 
@@ -211,7 +211,7 @@ TEST (SurgeVoice, FirstFrameAfterAClearUsesTheCurrentValueAsItsHistory)
     const double driven = clipped / drive * 3.2;
     const double send = h2 + 0.7 * (driven - h2);
     const double direct = send * (1.0 - 0.21);
-    const auto& row = profileRows[surgeSlot];
+    const auto& row = profileRows[(size_t) LiftStyle::surge];
     const double wet = row.tapMix * row.diffusion1 * row.diffusion2 * send * row.wetGain;
     const double beforeClip = direct + wet;
     const double excess = std::max (0.0, std::abs (beforeClip) - 0.85);

@@ -174,13 +174,13 @@ TEST (ParameterText, UnaffectedByTheUserLocale)
     EXPECT_EQ (drive, "-12.5 dB");
 }
 
-TEST (LiftMode, FromTheThreeStyleParameters)
+TEST (LiftStyleChoice, FromTheThreeStyleParameters)
 {
     struct Case
     {
         int profile;
         bool ascend, bloom;
-        int mode;
+        int style;
     };
     const Case cases[] = {
         { 0, false, false, 0 }, { 1, false, false, 1 }, { 2, false, false, 2 }, { 3, false, false, 3 },
@@ -188,5 +188,5 @@ TEST (LiftMode, FromTheThreeStyleParameters)
         { 0, true, false, 4 },  { 0, true, true, 4 },   { 2, true, true, 4 },   { 3, true, false, 4 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (liftModeFor (c.profile, c.ascend, c.bloom), c.mode) << c.profile << c.ascend << c.bloom;
+        EXPECT_EQ ((int) liftStyleFor (c.profile, c.ascend, c.bloom), c.style) << c.profile << c.ascend << c.bloom;
 }

@@ -93,13 +93,12 @@ TEST_F (FileRendering, StylesSetTheThreeStyleParametersAsTheEditorDoes)
     {
         LiftStyle style;
         float profile, ascend, bloom;
-        int mode;
     };
     // Every case starts from Surge with both switches on, so each write (and each value kept)
     // shows.
-    const Case cases[] { { LiftStyle::classic, 0, 0, 0, classicMode }, { LiftStyle::air, 1, 0, 0, airMode },
-                         { LiftStyle::spiral, 2, 0, 0, spiralMode },   { LiftStyle::surge, 3, 0, 0, surgeMode },
-                         { LiftStyle::ascend, 3, 1, 0, ascendMode },   { LiftStyle::bloom, 0, 0, 1, bloomMode } };
+    const Case cases[] { { LiftStyle::classic, 0, 0, 0 }, { LiftStyle::air, 1, 0, 0 },
+                         { LiftStyle::spiral, 2, 0, 0 },   { LiftStyle::surge, 3, 0, 0 },
+                         { LiftStyle::ascend, 3, 1, 0 },   { LiftStyle::bloom, 0, 0, 1 } };
 
     for (const auto& expected : cases)
     {
@@ -118,7 +117,7 @@ TEST_F (FileRendering, StylesSetTheThreeStyleParametersAsTheEditorDoes)
         EXPECT_EQ (profile, expected.profile) << (int) expected.style;
         EXPECT_EQ (ascend, expected.ascend) << (int) expected.style;
         EXPECT_EQ (bloom, expected.bloom) << (int) expected.style;
-        EXPECT_EQ (liftModeFor ((int) profile, ascend >= 0.5f, bloom >= 0.5f), expected.mode);
+        EXPECT_EQ (liftStyleFor ((int) profile, ascend >= 0.5f, bloom >= 0.5f), expected.style);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "HostTestMaterial.h"
 #include "RealTimeAudit.h"
+#include "lift/LiftStyle.h"
 #include "plugin/TavornProcessor.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ public:
         if (segment != currentSegment)
         {
             currentSegment = segment;
-            mode = segment % 6;
+            style = segment % numLiftStyles;
             focus = segment >= 6;
         }
 
@@ -117,19 +118,22 @@ public:
         tone.advanceTo (seconds, random, 0.0);
         drive.advanceTo (seconds, random, 0.0);
 
-        int shownMode = mode;
+        int shownStyle = style;
         if (seconds >= flickEnd && random.nextInt (400) == 0)
         {
             flickEnd = seconds + 0.03 + 0.07 * random.nextDouble();
-            flickMode = random.nextInt (6);
+            flickStyle = random.nextInt (numLiftStyles);
         }
         if (seconds < flickEnd)
-            shownMode = flickMode;
+            shownStyle = flickStyle;
 
         // The three style parameters for the voice; settings a voice ignores are left random.
-        const int profile = shownMode < 4 ? shownMode : (shownMode == 5 ? 0 : random.nextInt (4));
-        const bool ascend = shownMode == 4;
-        const bool bloom = shownMode == 5 || (shownMode != 0 && random.nextBool());
+        const bool isAscend = shownStyle == (int) ascendStyle;
+        const bool isBloom = shownStyle == (int) bloomStyle;
+        const int profile = shownStyle < numLiftProfiles ? shownStyle
+                                                         : (isBloom ? (int) LiftStyle::classic : random.nextInt (numLiftProfiles));
+        const bool ascend = isAscend;
+        const bool bloom = isBloom || (shownStyle != (int) LiftStyle::classic && random.nextBool());
 
         set (0, mass.value);
         set (1, lift.value);
@@ -175,7 +179,7 @@ private:
     juce::Random random;
     std::vector<juce::RangedAudioParameter*> parameters;
     Lane mass, lift, tone, drive;
-    int currentSegment = -1, mode = 0, flickMode = 0;
+    int currentSegment = -1, style = 0, flickStyle = 0;
     bool focus = false;
     double flickEnd = 0.0;
 };

@@ -9,44 +9,18 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace vell::dsprender
 {
 namespace
 {
-// For scenario names only, in Lift mode order; the renderer's --style words.
+// For scenario names only, by style; the renderer's --style words.
 constexpr auto& voiceNames = liftStyleWords;
-constexpr std::array<int, 6> everyVoice { classicMode, airMode, spiralMode, surgeMode, ascendMode, bloomMode };
 
 // Uneven on purpose, down to single frames, so block boundaries fall everywhere.
 constexpr std::array<int, 7> blockPattern { 512, 64, 1, 333, 2048, 17, 480 };
 constexpr int largestBlock = 2048;
-
-// A plain buffer of the shape the engine's process() takes.
-class Buffer
-{
-public:
-    Buffer (int channels, int frames) : numChannels (channels), numFrames (frames)
-    {
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            storage[(size_t) ch].assign ((size_t) frames, 0.0f);
-            pointers[(size_t) ch] = storage[(size_t) ch].data();
-        }
-    }
-
-    int getNumChannels() const noexcept { return numChannels; }
-    int getNumSamples() const noexcept { return numFrames; }
-    float* const* getArrayOfWritePointers() noexcept { return pointers.data(); }
-
-    void setNumSamples (int frames) noexcept { numFrames = frames; }
-    float* channel (int ch) noexcept { return pointers[(size_t) ch]; }
-
-private:
-    int numChannels, numFrames;
-    std::array<std::vector<float>, 2> storage;
-    std::array<float*, 2> pointers {};
-};
 
 // The renderer's automation: straight lines between (seconds, value) points, held beyond the ends.
 using Curve = render::AutomationCurve;
@@ -60,22 +34,22 @@ std::string number (float value)
 
 void addVoiceScenarios (std::vector<Scenario>& scenarios)
 {
-    for (const int mode : everyVoice)
+    for (int style = 0; style < numLiftStyles; ++style)
         for (const float lift : { 0.35f, 1.0f })
             for (const float mass : { 0.0f, 0.7f })
             {
-                std::string name = "voice-" + std::string (voiceNames[(size_t) mode]) + "-lift" + number (lift);
+                std::string name = "voice-" + std::string (voiceNames[(size_t) style]) + "-lift" + number (lift);
                 if (mass > 0.0f)
                     name += "-mass" + number (mass);
                 scenarios.push_back ({ name, 48000.0, 2, 2.0, [=] (double) {
-                                          return Controls { mass, lift, -0.2f, 4.0f, mode, false };
+                                          return Controls { mass, lift, -0.2f, 4.0f, style, false };
                                       } });
             }
 
     // The other rate and layout, each voice once.
-    for (const int mode : everyVoice)
-        scenarios.push_back ({ "voice-" + std::string (voiceNames[(size_t) mode]) + "-lift0.7-mass0.5-44k-mono", 44100.0, 1, 1.5,
-                               [=] (double) { return Controls { 0.5f, 0.7f, 0.3f, -3.0f, mode, true }; } });
+    for (int style = 0; style < numLiftStyles; ++style)
+        scenarios.push_back ({ "voice-" + std::string (voiceNames[(size_t) style]) + "-lift0.7-mass0.5-44k-mono", 44100.0, 1, 1.5,
+                               [=] (double) { return Controls { 0.5f, 0.7f, 0.3f, -3.0f, style, true }; } });
 }
 
 void addMassScenarios (std::vector<Scenario>& scenarios)
@@ -121,8 +95,8 @@ void addCrossFadeScenarios (std::vector<Scenario>& scenarios)
 
     // Bloom switched off at full Lift (the gate fade) and back, in mono at 44.1 kHz.
     scenarios.push_back ({ "crossfade-bloom-gate-44k-mono", 44100.0, 1, 2.0, [] (double t) {
-                              const int mode = t < 0.5 ? bloomMode : t < 1.0 ? classicMode : t < 1.5 ? bloomMode : surgeMode;
-                              return Controls { 0.4f, 1.0f, 0.0f, 0.0f, mode, false };
+                              const auto style = t < 0.5 ? LiftStyle::bloom : t < 1.0 ? LiftStyle::classic : t < 1.5 ? LiftStyle::bloom : LiftStyle::surge;
+                              return Controls { 0.4f, 1.0f, 0.0f, 0.0f, (int) style, false };
                           } });
 }
 
@@ -135,14 +109,14 @@ void addRampScenarios (std::vector<Scenario>& scenarios)
                                    rate, channels, 4.0,
                                    [mass = Curve ({ { 0.0, 0.0f }, { 1.5, 1.0f }, { 3.0, 0.0f } }),
                                     lift = Curve ({ { 0.5, 0.0f }, { 2.0, 1.0f }, { 2.5, 1.0f }, { 3.2, 0.0f } })] (double t) {
-                                       return Controls { mass.valueAt (t), lift.valueAt (t), 0.0f, 0.0f, spiralMode, false };
+                                       return Controls { mass.valueAt (t), lift.valueAt (t), 0.0f, 0.0f, (int) LiftStyle::spiral, false };
                                    } });
 
     // Tone and Drive sweep across their whole ranges while the voicing flips.
     scenarios.push_back ({ "ramps-tone-drive-voicing", 48000.0, 2, 3.0,
                            [tone = Curve ({ { 0.0, -1.0f }, { 3.0, 1.0f } }),
                             drive = Curve ({ { 0.0, 18.0f }, { 1.5, -18.0f }, { 3.0, 18.0f } })] (double t) {
-                              return Controls { 0.8f, 0.5f, tone.valueAt (t), drive.valueAt (t), airMode,
+                              return Controls { 0.8f, 0.5f, tone.valueAt (t), drive.valueAt (t), (int) LiftStyle::air,
                                                 (int) (t / 0.4) % 2 == 1 };
                           } });
 
@@ -174,28 +148,32 @@ std::vector<float> render (const Scenario& scenario)
     const auto totalFrames = (std::int64_t) (scenario.seconds * scenario.sampleRate);
     std::vector<float> output ((size_t) (totalFrames * scenario.numChannels));
     SynthesisedInput input (scenario.sampleRate, 20260316u);
-    Buffer buffer (scenario.numChannels, largestBlock);
+    std::array<std::vector<float>, 2> block;
+    for (auto& channel : block)
+        channel.assign (largestBlock, 0.0f);
+    float* const channels[2] = { block[0].data(), block[1].data() };
 
     std::int64_t done = 0;
-    for (size_t block = 0; done < totalFrames; ++block)
+    for (size_t blockIndex = 0; done < totalFrames; ++blockIndex)
     {
-        const int frames = (int) std::min<std::int64_t> (blockPattern[block % blockPattern.size()], totalFrames - done);
-        buffer.setNumSamples (frames);
+        const int frames = (int) std::min<std::int64_t> (blockPattern[blockIndex % blockPattern.size()], totalFrames - done);
         for (int i = 0; i < frames; ++i)
         {
             float left = 0.0f, right = 0.0f;
             input.next (left, right);
-            buffer.channel (0)[i] = left;
+            block[0][(size_t) i] = left;
             if (scenario.numChannels == 2)
-                buffer.channel (1)[i] = right;
+                block[1][(size_t) i] = right;
         }
 
         const auto c = scenario.controlsAt ((double) done / scenario.sampleRate);
-        engine.process (buffer, c.mass, c.lift, c.tone, c.driveDb, c.mode, c.focus);
+        const EngineSettings settings { .mass = c.mass, .lift = c.lift, .massTone = c.tone, .massDrive = c.driveDb,
+                                        .massVoicing = c.focus ? 1 : 0 };
+        engine.process (withLiftStyle (settings, (LiftStyle) c.style), channels, scenario.numChannels, frames);
 
         for (int ch = 0; ch < scenario.numChannels; ++ch)
             for (int i = 0; i < frames; ++i)
-                output[(size_t) ((done + i) * scenario.numChannels + ch)] = buffer.channel (ch)[i];
+                output[(size_t) ((done + i) * scenario.numChannels + ch)] = block[(size_t) ch][(size_t) i];
         done += frames;
     }
     return output;

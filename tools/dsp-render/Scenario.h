@@ -14,7 +14,7 @@ struct Controls
     float lift = 0.0f;
     float tone = 0.0f;   // -1 .. 1
     float driveDb = 0.0f;
-    int mode = 0;        // Lift voice
+    int style = 0;       // Lift style (LiftStyle)
     bool focus = false;  // Mass voicing: false Tilt, true Focus
 };
 
