@@ -1,24 +1,48 @@
 #pragma once
 
+#include "ParameterTable.h"
 #include "lift/LiftStyle.h"
+
+#include <cmath>
 
 namespace vell
 {
 
-// The eight controls as the host sees them, each in its own units. Whatever arrives is made safe
-// by the engine (non-finite values read as 0, everything is held to its range), so a caller
-// hands over what it has without checking it.
+// The eight controls as the host sees them, each in its own units, a fresh instance's by
+// default. Whatever arrives is made safe by the engine (non-finite values read as 0, everything
+// is held to its range), so a caller hands over what it has without checking it.
 struct EngineSettings
 {
-    float mass = 0.0f;      // 0..1
-    float lift = 0.0f;      // 0..1
-    float massTone = 0.0f;  // -1 warm .. +1 bright
-    float massDrive = 0.0f; // dB
-    int liftProfile = 0;    // the profile choice: Classic, Air, Spiral, Surge
-    bool liftAscend = false;
-    int massVoicing = 0;    // the voicing choice: Tilt, Focus
-    bool liftBloom = true;
+    float mass = specOf (Parameter::mass).defaultValue;
+    float lift = specOf (Parameter::lift).defaultValue;
+    float massTone = specOf (Parameter::massTone).defaultValue;   // -1 warm .. +1 bright
+    float massDrive = specOf (Parameter::massDrive).defaultValue; // dB
+    int liftProfile = (int) specOf (Parameter::liftProfile).defaultValue;
+    bool liftAscend = specOf (Parameter::liftAscend).defaultValue >= 0.5f;
+    int massVoicing = (int) specOf (Parameter::massVoicing).defaultValue; // Tilt, Focus
+    bool liftBloom = specOf (Parameter::liftBloom).defaultValue >= 0.5f;
 };
+
+// One control from the value a host holds for its parameter (in its own units, choices and
+// switches as numbers): a choice is the nearest item (a value that is no number reads as the
+// first), a switch is on from one half.
+inline void setFromHostValue (EngineSettings& settings, Parameter parameter, float value) noexcept
+{
+    const int item = std::isfinite (value) ? (int) std::nearbyint (value) : 0;
+    const bool on = value >= 0.5f;
+
+    switch (parameter)
+    {
+        case Parameter::mass: settings.mass = value; break;
+        case Parameter::lift: settings.lift = value; break;
+        case Parameter::massTone: settings.massTone = value; break;
+        case Parameter::massDrive: settings.massDrive = value; break;
+        case Parameter::liftProfile: settings.liftProfile = item; break;
+        case Parameter::liftAscend: settings.liftAscend = on; break;
+        case Parameter::massVoicing: settings.massVoicing = on ? 1 : 0; break;
+        case Parameter::liftBloom: settings.liftBloom = on; break;
+    }
+}
 
 // The settings with the three style controls set as choosing the style in the editor sets them
 // (an Ascend choice keeps the profile).

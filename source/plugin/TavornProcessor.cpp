@@ -1,6 +1,5 @@
 #include "TavornProcessor.h"
 
-#include "ParameterIds.h"
 #include "Parameters.h"
 #include "editor/TavornEditor.h"
 #include "dsp/UsableSampleRate.h"
@@ -33,11 +32,6 @@ namespace
         return peak;
     }
 
-    int profileIndexFrom (float raw) noexcept
-    {
-        return std::isfinite (raw) ? (int) std::nearbyint (raw) : 0;
-    }
-
     // The release factor of a meter for a block of n samples: the same fall per second for any
     // block size and rate.
     float releaseFactor (int numSamples, double ratePerSecond, double samplePeriod) noexcept
@@ -55,14 +49,8 @@ TavornProcessor::TavornProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "TAVORN", makeParameters())
 {
-    rawMass = parameters.getRawParameterValue (ids::mass);
-    rawLift = parameters.getRawParameterValue (ids::lift);
-    rawMassTone = parameters.getRawParameterValue (ids::massTone);
-    rawMassDrive = parameters.getRawParameterValue (ids::massDrive);
-    rawLiftProfile = parameters.getRawParameterValue (ids::liftProfile);
-    rawLiftAscend = parameters.getRawParameterValue (ids::liftAscend);
-    rawMassVoicing = parameters.getRawParameterValue (ids::massVoicing);
-    rawLiftBloom = parameters.getRawParameterValue (ids::liftBloom);
+    for (const auto& spec : parameterTable)
+        hostValues[(size_t) spec.parameter] = parameters.getRawParameterValue (juce::String (spec.id.data(), spec.id.size()));
 }
 
 juce::AudioProcessorEditor* TavornProcessor::createEditor()
@@ -106,14 +94,8 @@ void TavornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const float inPeak = finitePeak (buffer);
 
     EngineSettings settings;
-    settings.mass = rawMass->load();
-    settings.lift = rawLift->load();
-    settings.massTone = rawMassTone->load();
-    settings.massDrive = rawMassDrive->load();
-    settings.liftProfile = profileIndexFrom (rawLiftProfile->load());
-    settings.liftAscend = rawLiftAscend->load() >= 0.5f;
-    settings.massVoicing = rawMassVoicing->load() >= 0.5f ? 1 : 0;
-    settings.liftBloom = rawLiftBloom->load() >= 0.5f;
+    for (const auto& spec : parameterTable)
+        setFromHostValue (settings, spec.parameter, hostValues[(size_t) spec.parameter]->load());
 
     const auto engineMeters = engine.process (settings, buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
                                               buffer.getNumSamples());

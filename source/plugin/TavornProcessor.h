@@ -5,6 +5,9 @@
 #include "MeterValues.h"
 #include "ProductIdentity.h"
 #include "engine/AudioEngine.h"
+#include "engine/ParameterTable.h"
+
+#include <array>
 
 namespace vell
 {
@@ -62,14 +65,8 @@ private:
     MeterValues meters;
     AudioEngine engine;
 
-    std::atomic<float>* rawMass = nullptr;
-    std::atomic<float>* rawLift = nullptr;
-    std::atomic<float>* rawMassTone = nullptr;
-    std::atomic<float>* rawMassDrive = nullptr;
-    std::atomic<float>* rawLiftProfile = nullptr;
-    std::atomic<float>* rawLiftAscend = nullptr;
-    std::atomic<float>* rawMassVoicing = nullptr;
-    std::atomic<float>* rawLiftBloom = nullptr;
+    // Each parameter's value as the host sets it, in the parameter table's order.
+    std::array<std::atomic<float>*, numParameters> hostValues {};
 
     double samplePeriod = 1.0 / 44100.0;
     bool bypassResetDone = false;
