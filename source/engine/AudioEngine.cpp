@@ -1,6 +1,6 @@
 #include "AudioEngine.h"
 
-#include "ControlRanges.h"
+#include "ParameterTable.h"
 #include "lift/LiftStyle.h"
 
 #include "dsp/FiniteValue.h"
@@ -40,9 +40,10 @@ namespace
         return minGain < 1.0f ? -20.0f * std::log10 (minGain) : 0.0f;
     }
 
-    float sanitised (float value, ControlRange range) noexcept
+    // A control as the engine plays it: held to its parameter's range, 0 when it is no number.
+    float sanitised (float value, Parameter parameter) noexcept
     {
-        return std::clamp (finiteOrZero (value), range.minimum, range.maximum);
+        return std::clamp (finiteOrZero (value), specOf (parameter).minimum, specOf (parameter).maximum);
     }
 } // namespace
 
@@ -105,10 +106,10 @@ AudioEngine::BlockPlan AudioEngine::beginBlock (const EngineSettings& settings) 
     if (numChannels == 0)
         return {}; // never prepared: there is nothing to process with
 
-    const float massTarget = sanitised (settings.mass, massControlRange);
-    const float liftTarget = sanitised (settings.lift, liftControlRange);
-    const float toneTarget = sanitised (settings.massTone, toneControlRange);
-    const float driveTarget = driveGainFor (sanitised (settings.massDrive, driveControlRange));
+    const float massTarget = sanitised (settings.mass, Parameter::mass);
+    const float liftTarget = sanitised (settings.lift, Parameter::lift);
+    const float toneTarget = sanitised (settings.massTone, Parameter::massTone);
+    const float driveTarget = driveGainFor (sanitised (settings.massDrive, Parameter::massDrive));
     const float focusTarget = std::clamp (settings.massVoicing, 0, 1) == 1 ? 1.0f : 0.0f;
     const auto style = liftStyleFor (settings.liftProfile, settings.liftAscend, settings.liftBloom);
 
