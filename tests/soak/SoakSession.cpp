@@ -139,7 +139,7 @@ public:
         set (1, lift.value);
         set (2, tone.value);
         set (3, drive.value);
-        set (4, (float) profile / 3.0f);
+        set (4, (float) profile / (float) (numLiftProfiles - 1));
         set (5, ascend ? 1.0f : 0.0f);
         set (6, focus ? 1.0f : 0.0f);
         set (7, bloom ? 1.0f : 0.0f);
