@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/install-debian-packages.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build --parallel "$(nproc)"
+cmake --preset release
+cmake --build --preset release --parallel "$(nproc)"
 
 tools/render-demo.sh build out
 build/tools/make-window-picture out/window.png # the picture in the README: docs/images/window.png

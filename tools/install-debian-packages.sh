@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, skipping what is already there.
+#
+#   tools/install-debian-packages.sh [--dsp] [PACKAGE...]
+#
+# --dsp: only what the JUCE-free DSP build and its tests need (./test.sh dsp). Further packages
+# named on the command line are added to the list.
 set -euo pipefail
 
+dsp_packages=(build-essential cmake ccache libgtest-dev libsimde-dev)
 packages=(
-    build-essential cmake pkg-config git
+    "${dsp_packages[@]}" pkg-config git
     juce-modules-source lv2-dev libserd-dev liblilv-dev libsndfile1-dev sordi
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libgl-dev libgtk-3-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libebur128-dev sox
-    libgtest-dev libbenchmark-dev
-    libsimde-dev
+    libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth
     dpkg-dev file lintian help2man
     fonts-open-sans fonts-jetbrains-mono
-    "$@"
 )
+if [ "${1:-}" = --dsp ]; then
+    shift
+    packages=("${dsp_packages[@]}")
+fi
+packages+=("$@")
 
+# One query for the whole list: it runs before every build, so it has to cost nothing.
+installed=" $(dpkg-query -W -f='${Status} ${Package}\n' "${packages[@]}" 2>/dev/null \
+    | sed -n 's/^install ok installed //p' | tr '\n' ' ' || true) "
 missing=()
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    [[ "$installed" == *" $package "* ]] || missing+=("$package")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

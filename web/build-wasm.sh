@@ -13,6 +13,7 @@ build_dir=${1:-build-web}
 tools/install-debian-packages.sh emscripten nodejs
 
 mkdir -p "$build_dir"
-emcmake cmake -S web -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > "$build_dir/configure.log" 2>&1 \
+# The preset of web/CMakePresets.json, in the folder asked for.
+emcmake cmake -S web --preset wasm -B "$build_dir" > "$build_dir/configure.log" 2>&1 \
     || { cat "$build_dir/configure.log"; exit 1; }
 cmake --build "$build_dir" --parallel "$(nproc)" --target tavorn-engine

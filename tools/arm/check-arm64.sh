@@ -10,7 +10,8 @@
 #   TAVORN_ARM_FLOOR       samples below this magnitude on both sides are ignored, default 0
 #
 # Builds into build-arm64/ (googletest/ and googletest-prefix/: GoogleTest built for ARM from
-# Debian's source, once; dsp/: the ARM tree; host/: the harness for this machine).
+# Debian's source, once; dsp/: the ARM tree, CMake preset arm64) and the harness for this
+# machine into build-dsp/ (preset dsp).
 set -euo pipefail
 
 repository="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -43,6 +44,7 @@ for tool in cmake make "$triple-g++" "${qemu[0]}"; do
 done
 [ -f /usr/src/googletest/CMakeLists.txt ] || fail "GoogleTest's source is missing (Debian package googletest)"
 
+# GoogleTest is not our project, whose CMake configuration picks up ccache by itself.
 cache_flags=()
 if command -v ccache > /dev/null; then
     cache_flags=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -65,20 +67,19 @@ fi
 stage_done "GoogleTest for ARM"
 
 echo "Building the DSP library, its tests and the render harness for ARM ($jobs jobs)"
-cmake -S "$repository" -B "$out/dsp" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DTAVORN_DSP_ONLY=ON -DTAVORN_BENCHMARKS=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
-    "${cache_flags[@]}" > "$out/dsp-configure.log" 2>&1 \
+cmake -S "$repository" --preset arm64 -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" > "$out/dsp-configure.log" 2>&1 \
     || { cat "$out/dsp-configure.log" >&2; fail "configuring the ARM build failed"; }
 nice -n 10 cmake --build "$out/dsp" --parallel "$jobs" > "$out/dsp-build.log" 2>&1 \
     || { tail -50 "$out/dsp-build.log" >&2; fail "the ARM build failed"; }
 "$triple-readelf" -h "$out/dsp/tests/tavorn_dsp_tests" | grep -q AArch64 || fail "the test program was not built for ARM"
 stage_done "ARM build"
 
+# In the DSP-only tree of this machine that ./test.sh dsp builds too (build-dsp/).
 echo "Building the render harness for this machine"
-cmake -S "$repository" -B "$out/host" -DCMAKE_BUILD_TYPE=Release -DTAVORN_DSP_ONLY=ON -DTAVORN_TESTS=OFF \
-    -DTAVORN_BENCHMARKS=OFF "${cache_flags[@]}" > "$out/host-configure.log" 2>&1 \
+host="$repository/build-dsp"
+cmake -S "$repository" --preset dsp > "$out/host-configure.log" 2>&1 \
     || { cat "$out/host-configure.log" >&2; fail "configuring the harness for this machine failed"; }
-nice -n 10 cmake --build "$out/host" --parallel "$jobs" --target tavorn-dsp-render tavorn-dsp-compare > "$out/host-build.log" 2>&1 \
+nice -n 10 cmake --build "$host" --parallel "$jobs" --target tavorn-dsp-render tavorn-dsp-compare > "$out/host-build.log" 2>&1 \
     || { tail -50 "$out/host-build.log" >&2; fail "building the harness for this machine failed"; }
 stage_done "harness for this machine"
 
@@ -93,13 +94,13 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/tavorn-arm-check.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 echo "Rendering every scenario on ARM (qemu) and on this machine"
 "${qemu[@]}" "$out/dsp/tools/dsp-render/tavorn-dsp-render" "$scratch/arm64" > /dev/null || fail "rendering on ARM failed"
-"$out/host/tools/dsp-render/tavorn-dsp-render" "$scratch/$(uname -m)" > /dev/null || fail "rendering on this machine failed"
+"$host/tools/dsp-render/tavorn-dsp-render" "$scratch/$(uname -m)" > /dev/null || fail "rendering on this machine failed"
 stage_done "renders"
 
 echo
 echo "ARM output against $(uname -m) output (tolerance $tolerance, floor $floor):"
 result=0
-"$out/host/tools/dsp-render/tavorn-dsp-compare" "$scratch/$(uname -m)" "$scratch/arm64" --tolerance "$tolerance" --floor "$floor" \
+"$host/tools/dsp-render/tavorn-dsp-compare" "$scratch/$(uname -m)" "$scratch/arm64" --tolerance "$tolerance" --floor "$floor" \
     | sed 's/^/  /' || result=1
 stage_done "comparison"
 

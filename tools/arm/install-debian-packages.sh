@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the 64-bit ARM cross build and its qemu check need, skipping what
-# is already there. GoogleTest comes as source (googletest) and is built for ARM by the check.
+# is already there. GoogleTest for ARM comes as source (googletest) and is built by the check;
+# libgtest-dev is for the tree of this machine that the harness shares with ./test.sh dsp.
 set -euo pipefail
 
 packages=(
     build-essential cmake make
     g++-aarch64-linux-gnu qemu-user-static
-    googletest libsimde-dev
+    googletest libgtest-dev libsimde-dev
 )
 
 missing=()

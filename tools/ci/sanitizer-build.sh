@@ -15,37 +15,17 @@ kind="$1"
 shift
 
 case "$kind" in
-    address)
-        dir=build-asan
-        sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
-        sanitize+=" -fsanitize-ignorelist=$PWD/tools/ci/ubsan-ignorelist.txt"
-        extra=(-DTAVORN_FUZZERS=ON)
-        ;;
-    thread)
-        dir=build-tsan
-        sanitize="-fsanitize=thread"
-        extra=()
-        ;;
+    address) preset=asan ;;
+    thread) preset=tsan ;;
     *)
         echo "usage: $0 address|thread TARGET..." >&2
         exit 2
         ;;
 esac
+dir="build-$preset"
 
-# -O1 keeps the instrumented tests quick without optimising away what the sanitizers watch.
-flags="-O1 -g -DNDEBUG -fno-omit-frame-pointer $sanitize"
-
-# The plug-in module takes the sanitizer runtime from the program that loads it; JUCE links
-# modules with --no-undefined, which this later option lifts.
-module_flags="$sanitize -Wl,-z,undefs"
-
+# The compiler and flags are those of the preset (CMakePresets.json).
 mkdir -p "$dir"
-cmake -S . -B "$dir" \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$module_flags" -DCMAKE_MODULE_LINKER_FLAGS="$module_flags" \
-    -DTAVORN_BENCHMARKS=OFF "${extra[@]}" > "$dir/configure.log" \
-    || { cat "$dir/configure.log"; exit 1; }
+cmake --preset "$preset" > "$dir/configure.log" || { cat "$dir/configure.log"; exit 1; }
 
 cmake --build "$dir" --parallel "${TAVORN_JOBS:-$(nproc)}" --target "$@"

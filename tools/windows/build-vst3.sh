@@ -33,19 +33,12 @@ jpeg_prefix="$(sed -n 2p <<< "$codec_prefixes")"
 
 echo "Configuring the Windows module in $cmake_dir"
 mkdir -p "$cmake_dir"
-cmake -S "$repository" -B "$cmake_dir" -G "Unix Makefiles" \
-    -DCMAKE_TOOLCHAIN_FILE="$repository/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 \
-    -DTAVORN_WINDOWS_PNG_PREFIX="$png_prefix" \
-    -DTAVORN_WINDOWS_JPEG_PREFIX="$jpeg_prefix" \
-    -DTAVORN_HOSTING=OFF \
-    -DTAVORN_TESTS=OFF \
-    -DTAVORN_BENCHMARKS=OFF > "$cmake_dir/configure.log" 2>&1 \
+(cd "$repository" && cmake --preset windows \
+    -DTAVORN_WINDOWS_PNG_PREFIX="$png_prefix" -DTAVORN_WINDOWS_JPEG_PREFIX="$jpeg_prefix") > "$cmake_dir/configure.log" 2>&1 \
     || { cat "$cmake_dir/configure.log" >&2; fail "configuring the Windows module failed"; }
 
 echo "Building the Windows module ($build_jobs jobs)"
-nice -n 15 cmake --build "$cmake_dir" --target tavorn_VST3 --parallel "$build_jobs" \
+(cd "$repository" && nice -n 15 cmake --build --preset windows --parallel "$build_jobs") \
     || fail "building the Windows module failed"
 
 built_bundle="$cmake_dir/tavorn_artefacts/Release/VST3/$bundle_name"
