@@ -108,15 +108,16 @@ TAVORN_EXPORT (tavorn_channel) float* tavorn_channel (Instance* instance, int c)
 // Processes the first numSamples frames of the channel buffers in place.
 TAVORN_EXPORT (tavorn_process) void tavorn_process (Instance* instance, int numSamples)
 {
-    const float* v = instance->values;
-    vell::EngineSettings settings { .mass = v[0], .lift = v[1], .massTone = v[2], .massDrive = v[3],
-                                    .massVoicing = instance->focus ? 1 : 0 };
+    vell::EngineSettings settings;
+    for (int i = 0; i < numFloatParameters; ++i)
+        vell::setFromHostValue (settings, floatParameter (i).parameter, instance->values[i]);
+    vell::setFromHostValue (settings, vell::Parameter::massVoicing, instance->focus ? 1.0f : 0.0f);
     settings = vell::withLiftStyle (settings, (vell::LiftStyle) instance->style);
     instance->meters = instance->engine.process (settings, instance->channels, instance->numChannels,
                                                  std::clamp (numSamples, 0, instance->maximumBlockSize));
 }
 
-// Float parameters by index: 0 Mass, 1 Lift, 2 Tone, 3 Drive (dB).
+// Float parameters by index, in the order of the table above.
 TAVORN_EXPORT (tavorn_parameter_count) int tavorn_parameter_count() { return numFloatParameters; }
 // The name a host lists, and the word the renderer's option for it takes ("drive" for --drive).
 TAVORN_EXPORT (tavorn_parameter_name) const char* tavorn_parameter_name (int i) { return floatParameter (i).name.data(); }
