@@ -97,10 +97,17 @@ void TavornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (const auto& spec : parameterTable)
         setFromHostValue (settings, spec.parameter, hostValues[(size_t) spec.parameter]->load());
 
+    // Asking for write access takes away the buffer's mark that it holds only zeros, which hosts
+    // and the framework use to skip silent blocks. A block that came in so marked and goes out
+    // silent (the engine at rest, or nothing left of a tail) gets its mark back.
+    const bool arrivedCleared = buffer.hasBeenCleared();
     const auto engineMeters = engine.process (settings, buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
                                               buffer.getNumSamples());
+    const float outPeak = finitePeak (buffer);
+    if (arrivedCleared && outPeak == 0.0f)
+        buffer.clear();
 
-    updateMeters (inPeak, finitePeak (buffer), buffer.getNumSamples(), engineMeters);
+    updateMeters (inPeak, outPeak, buffer.getNumSamples(), engineMeters);
 }
 
 void TavornProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

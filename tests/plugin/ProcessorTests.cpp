@@ -192,6 +192,34 @@ TEST (Processor, FreshInstancePassesSilenceAndQuietAudioAtRest)
             ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
 }
 
+TEST (Processor, ABlockThatArrivesClearedStaysMarkedOnlyWhileItIsSilent)
+{
+    TavornProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 256);
+
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (buffer.hasBeenCleared()) << "at rest, a silent block stays marked silent";
+
+    // Full Lift with Bloom (a fresh instance's style) rings on after its input stops.
+    auto* lift = processor.parameters.getParameter ("lift");
+    lift->setValueNotifyingHost (1.0f);
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.03f * (float) (block * 256 + i) + (float) ch));
+        processor.processBlock (buffer, midi);
+    }
+
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+    EXPECT_FALSE (buffer.hasBeenCleared()) << "a block holding the tail is not marked silent";
+    EXPECT_GT (buffer.getMagnitude (0, 256), 0.0f);
+}
+
 TEST (Processor, BypassResetsOncePerStretchAndPassesAudioThrough)
 {
     TavornProcessor processor;
