@@ -29,10 +29,10 @@ install(DIRECTORY "$<TARGET_FILE_DIR:tavorn_VST3>/../../"
     COMPONENT vst3
     PATTERN "*.so" EXCLUDE)
 
-install(TARGETS tavorn_LV2
+install(TARGETS tavorn_lv2 tavorn_lv2_ui
     LIBRARY DESTINATION "${tavorn_lv2_bundle}"
     COMPONENT lv2)
-install(DIRECTORY "$<TARGET_FILE_DIR:tavorn_LV2>/"
+install(DIRECTORY "${TAVORN_LV2_BUNDLE_DIR}/"
     DESTINATION "${tavorn_lv2_bundle}"
     COMPONENT lv2
     FILES_MATCHING PATTERN "*.ttl")

@@ -6,8 +6,7 @@
 # X11 libraries that the framework opens at run time for the editor, which no linker sees.
 
 set(TAVORN_DEBIAN_PACKAGE_NAME vellurant-tavorn)
-# The product has no public address; this one is reserved for examples and reaches nobody.
-set(TAVORN_DEBIAN_MAINTAINER "${TAVORN_MAKER} <packages@selwrin.example>")
+set(TAVORN_DEBIAN_MAINTAINER "${TAVORN_MAKER} <${TAVORN_MAKER_EMAIL}>")
 set(tavorn_debian_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/${TAVORN_DEBIAN_PACKAGE_NAME}")
 
 # Debian wants the copyright file and a compressed changelog in the package's doc folder. They

@@ -10,11 +10,17 @@ foreach(line IN LISTS tavorn_identity_lines)
     set(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
 endforeach()
 
-foreach(name PRODUCT_NAME MAKER VERSION MANUFACTURER_CODE PLUGIN_CODE LV2_URI TAIL_SECONDS)
+foreach(name PRODUCT_NAME MAKER MAKER_EMAIL VERSION MANUFACTURER_CODE PLUGIN_CODE LV2_URI TAIL_SECONDS)
     if(NOT DEFINED TAVORN_${name} OR TAVORN_${name} STREQUAL "")
         message(FATAL_ERROR "identity.env gives no TAVORN_${name}")
     endif()
 endforeach()
+
+if(NOT TAVORN_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "identity.env's TAVORN_VERSION is not MAJOR.MINOR.PATCH: ${TAVORN_VERSION}")
+endif()
+set(TAVORN_VERSION_MINOR ${CMAKE_MATCH_2})
+set(TAVORN_VERSION_PATCH ${CMAKE_MATCH_3})
 
 # The header, for every build that compiles the product's C++ (it sits on tavorn_dsp's include
 # path). Written only when its text changes, so a reconfigure rebuilds nothing.

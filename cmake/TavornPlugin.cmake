@@ -1,5 +1,5 @@
 # The plug-in and the product library. JUCE's shared-code target `tavorn` compiles every JUCE
-# module once, together with the processor and editor; the VST3, LV2 and Standalone wrappers
+# module once, together with the processor and editor; the VST3 and Standalone wrappers
 # are thin targets on top of it, and the renderer, tests and benchmarks link the same library
 # through tavorn_use_product().
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
@@ -12,7 +12,9 @@ else()
     pkg_check_modules(TAVORN_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
         libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
     set(TAVORN_CODEC_LIBRARIES PkgConfig::TAVORN_SYSTEM_CODECS)
-    set(TAVORN_FORMATS VST3 LV2 Standalone)
+    # LV2 is our own (source/lv2): the framework's LV2 client publishes parameters as patch
+    # properties that hosts cannot read, so the framework builds VST3 and the Standalone only.
+    set(TAVORN_FORMATS VST3 Standalone)
     set(TAVORN_AUDIO_FILE_CODECS ON)
 endif()
 
@@ -31,27 +33,7 @@ juce_add_plugin(tavorn
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     VST3_CATEGORIES Fx Dynamics
-    LV2URI "${TAVORN_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
-
-if(TARGET tavorn_LV2)
-    # The framework's generator writes the bundle's dsp.ttl when the LV2 target is linked;
-    # correct-lv2-metadata then puts its scale points on the values hosts send, leaves out the
-    # empty maintainer links and declares the preset key the framework's wrapper stores the
-    # program under. Post-build steps run in the order they are added, so this runs after it.
-    pkg_check_modules(TAVORN_SERD REQUIRED IMPORTED_TARGET serd-0)
-    add_executable(correct-lv2-metadata
-        tools/lv2-metadata/correct-lv2-metadata.cpp
-        tools/lv2-metadata/TurtleDocument.cpp)
-    target_link_libraries(correct-lv2-metadata PRIVATE PkgConfig::TAVORN_SERD)
-    target_compile_options(correct-lv2-metadata PRIVATE
-        $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall -Wextra>)
-    add_dependencies(tavorn_LV2 correct-lv2-metadata)
-    add_custom_command(TARGET tavorn_LV2 POST_BUILD
-        COMMAND correct-lv2-metadata "$<TARGET_FILE_DIR:tavorn_LV2>/dsp.ttl"
-                --declare-property "${TAVORN_LV2_URI}:Program" "Program"
-        VERBATIM)
-endif()
 
 add_subdirectory(resources)
 add_subdirectory(source/plugin)
@@ -68,10 +50,7 @@ target_compile_definitions(tavorn
         JUCE_USE_OGGVORBIS=$<BOOL:${TAVORN_AUDIO_FILE_CODECS}>
         JUCE_PLUGINHOST_VST3=$<BOOL:${TAVORN_HOSTING}>
         JUCE_PLUGINHOST_LV2=$<AND:$<BOOL:${TAVORN_HOSTING}>,$<PLATFORM_ID:Linux>>
-        JUCE_MODAL_LOOPS_PERMITTED=1
-        # Debian's JUCE falls back to the display name when the shared code does not see the
-        # URI, which would not match the bundle's manifest.
-        JucePlugin_LV2URI="${TAVORN_LV2_URI}")
+        JUCE_MODAL_LOOPS_PERMITTED=1)
 
 target_link_libraries(tavorn
     PRIVATE

@@ -4,43 +4,17 @@
 #include "editor/TavornEditor.h"
 #include "dsp/UsableSampleRate.h"
 
-#include <cfloat>
-#include <cmath>
 
 namespace vell
 {
 namespace
 {
-    // Largest magnitude over the finite samples only: one infinite sample would otherwise pin a
-    // peak meter at infinity for good, since decaying infinity stays infinite.
     float finitePeak (const juce::AudioBuffer<float>& buffer) noexcept
     {
-        if (buffer.hasBeenCleared())
-            return 0.0f;
-
-        float peak = 0.0f;
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        {
-            const float* samples = buffer.getReadPointer (ch);
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                const float magnitude = std::abs (samples[i]);
-                if (magnitude > peak && magnitude <= FLT_MAX)
-                    peak = magnitude;
-            }
-        }
-        return peak;
+        return buffer.hasBeenCleared() ? 0.0f
+                                       : vell::finitePeak (buffer.getArrayOfReadPointers(), buffer.getNumChannels(),
+                                                           buffer.getNumSamples());
     }
-
-    // The release factor of a meter for a block of n samples: the same fall per second for any
-    // block size and rate.
-    float releaseFactor (int numSamples, double ratePerSecond, double samplePeriod) noexcept
-    {
-        return (float) std::exp (numSamples * -ratePerSecond * samplePeriod);
-    }
-
-    constexpr double peakRelease = 8.0;   // 125 ms time constant
-    constexpr double effectRelease = 11.0; // about 91 ms
 } // namespace
 
 TavornProcessor::TavornProcessor()
@@ -72,10 +46,11 @@ bool TavornProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 void TavornProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const double rate = usableSampleRate (sampleRate);
-    samplePeriod = 1.0 / rate;
+    ballistics.prepare (rate);
     engine.prepare (rate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels());
     engine.reset();
     bypassResetDone = false;
+    ballistics.clear();
     meters.clear();
 }
 
@@ -83,6 +58,7 @@ void TavornProcessor::reset()
 {
     engine.reset();
     bypassResetDone = false;
+    ballistics.clear();
     meters.clear();
 }
 
@@ -125,14 +101,12 @@ void TavornProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
 
 void TavornProcessor::updateMeters (float inPeak, float outPeak, int numSamples, const EngineMeters& engineMeters) noexcept
 {
-    const float k = releaseFactor (numSamples, peakRelease, samplePeriod);
-    MeterValues::write (meters.inputPeak, std::max (MeterValues::read (meters.inputPeak) * k, inPeak));
-    MeterValues::write (meters.outputPeak, std::max (MeterValues::read (meters.outputPeak) * k, outPeak));
-
-    const float k2 = releaseFactor (numSamples, effectRelease, samplePeriod);
-    MeterValues::write (meters.gainReductionDb, std::max (MeterValues::read (meters.gainReductionDb) * k2, engineMeters.gainReductionDb));
-    MeterValues::write (meters.liftHighPassHz, engineMeters.liftHighPassHz);
-    MeterValues::write (meters.ambienceLevel, std::max (MeterValues::read (meters.ambienceLevel) * k2, engineMeters.ambienceLevel));
+    const auto& readings = ballistics.update (inPeak, outPeak, numSamples, engineMeters);
+    MeterValues::write (meters.inputPeak, readings.inputPeak);
+    MeterValues::write (meters.outputPeak, readings.outputPeak);
+    MeterValues::write (meters.gainReductionDb, readings.gainReductionDb);
+    MeterValues::write (meters.liftHighPassHz, readings.liftHighPassHz);
+    MeterValues::write (meters.ambienceLevel, readings.ambienceLevel);
 }
 
 } // namespace vell

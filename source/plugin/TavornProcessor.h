@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "MeterBallistics.h"
 #include "MeterValues.h"
 #include "ProductIdentity.h"
 #include "engine/AudioEngine.h"
@@ -62,13 +63,13 @@ public:
 private:
     void updateMeters (float inPeak, float outPeak, int numSamples, const EngineMeters& engineMeters) noexcept;
 
+    MeterBallistics ballistics;
     MeterValues meters;
     AudioEngine engine;
 
     // Each parameter's value as the host sets it, in the parameter table's order.
     std::array<std::atomic<float>*, numParameters> hostValues {};
 
-    double samplePeriod = 1.0 / 44100.0;
     bool bypassResetDone = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavornProcessor)

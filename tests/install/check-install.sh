@@ -4,7 +4,7 @@
 # component on its own, plug-in modules that resolve their libraries and export their entry
 # points, and an installed renderer that plays the same as the one in the build tree.
 #
-# usage: check-install.sh BUILD_DIR PRODUCT_NAME ARCHITECTURE LV2_URI LV2_BINARY [LILV_HOST VST3_HOST]
+# usage: check-install.sh BUILD_DIR PRODUCT_NAME ARCHITECTURE LV2_URI LV2_BINARY LV2_UI_BINARY [LILV_HOST VST3_HOST]
 #   run by CTest (tests/install/CMakeLists.txt), which passes the names from the project and the
 #   test hosts that are not built on the framework, run here against the installed bundles.
 set -euo pipefail
@@ -14,8 +14,9 @@ product="$2"
 architecture="$3"
 lv2_uri="$4"
 lv2_binary="$5"
-lilv_host="${6:-}"
-vst3_host="${7:-}"
+lv2_ui_binary="$6"
+lilv_host="${7:-}"
+vst3_host="${8:-}"
 
 source "$(dirname "$0")/common.sh"
 
@@ -56,7 +57,8 @@ install_and_compare "$prefix" all "$(shipped_files all)"
 installed_vst3_bundle="$prefix/lib/vst3/$product.vst3"
 installed_lv2_bundle="$prefix/$lv2_bundle"
 echo "== the installed plug-ins"
-for module in "$prefix/$vst3_module" "$installed_lv2_bundle/$lv2_binary" "$prefix/bin/tavorn-render"; do
+for module in "$prefix/$vst3_module" "$installed_lv2_bundle/$lv2_binary" "$installed_lv2_bundle/$lv2_ui_binary" \
+    "$prefix/bin/tavorn-render"; do
     if ldd "$module" | grep -q "not found"; then
         fail "$module does not find all its libraries:"
         ldd "$module" | grep "not found" >&2
@@ -67,8 +69,10 @@ vst3_exports="$(exports_of "$prefix/$vst3_module")"
 for entry in GetPluginFactory ModuleEntry ModuleExit; do
     grep -qx "$entry" <<< "$vst3_exports" || fail "the installed VST3 module does not export $entry"
 done
-lv2_exports="$(exports_of "$installed_lv2_bundle/$lv2_binary")"
-grep -qx lv2_descriptor <<< "$lv2_exports" || fail "the installed LV2 module does not export lv2_descriptor"
+[ "$(exports_of "$installed_lv2_bundle/$lv2_binary")" = lv2_descriptor ] \
+    || fail "the installed LV2 module exports more or less than lv2_descriptor"
+[ "$(exports_of "$installed_lv2_bundle/$lv2_ui_binary")" = lv2ui_descriptor ] \
+    || fail "the installed LV2 window module exports more or less than lv2ui_descriptor"
 manifest="$installed_lv2_bundle/manifest.ttl"
 grep -qF "<$lv2_uri>" "$manifest" || fail "the installed LV2 manifest does not name $lv2_uri"
 grep -qF "lv2:binary <${lv2_binary// /%20}>" "$manifest" || fail "the installed LV2 manifest does not name its binary"

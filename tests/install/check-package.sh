@@ -4,14 +4,15 @@
 # lintian with no errors (its warnings are printed). Installing and removing it with apt needs
 # root and happens in .ci/run.
 #
-# usage: check-package.sh BUILD_DIR PRODUCT_NAME ARCHITECTURE LV2_BINARY PACKAGE_NAME
+# usage: check-package.sh BUILD_DIR PRODUCT_NAME ARCHITECTURE LV2_BINARY LV2_UI_BINARY PACKAGE_NAME
 set -euo pipefail
 
 build_dir="$(realpath "$1")"
 product="$2"
 architecture="$3"
 lv2_binary="$4"
-package="$5"
+lv2_ui_binary="$5"
+package="$6"
 
 source "$(dirname "$0")/common.sh"
 

@@ -22,14 +22,14 @@ finish()
 }
 
 # What each install component puts under the prefix, one path a line. Needs product,
-# architecture and lv2_binary set.
+# architecture, lv2_binary and lv2_ui_binary set.
 shipped_components=(vst3 lv2 render)
 shipped_files()
 {
     local bundle_lv2="lib/lv2/$product.lv2"
     case "$1" in
         vst3) echo "lib/vst3/$product.vst3/Contents/$architecture-linux/$product.so" ;;
-        lv2) printf '%s\n' "$bundle_lv2/$lv2_binary" "$bundle_lv2/dsp.ttl" "$bundle_lv2/manifest.ttl" "$bundle_lv2/ui.ttl" ;;
+        lv2) printf '%s\n' "$lv2_binary" "$lv2_ui_binary" dsp.ttl manifest.ttl presets.ttl ui.ttl | sed "s|^|$bundle_lv2/|" ;;
         render) printf '%s\n' bin/tavorn-render share/man/man1/tavorn-render.1.gz ;;
         all) shipped_files vst3; shipped_files lv2; shipped_files render ;;
     esac

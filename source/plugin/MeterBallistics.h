@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/EngineSettings.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace vell
+{
+
+// Largest magnitude over the finite samples only: one infinite sample would otherwise pin a
+// peak meter at infinity for good, since decaying infinity stays infinite.
+inline float finitePeak (const float* const* channels, int numChannels, int numFrames) noexcept
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const float magnitude = std::abs (channels[ch][i]);
+            if (magnitude > peak && magnitude <= FLT_MAX)
+                peak = magnitude;
+        }
+    return peak;
+}
+
+// What every plug-in format shows on its meters, with the same fall per second whatever the
+// rate and block size. Runs on the audio thread; nothing here allocates.
+struct MeterReadings
+{
+    float inputPeak = 0.0f;       // linear, 1 = full scale
+    float outputPeak = 0.0f;      // linear
+    float gainReductionDb = 0.0f; // dB, >= 0
+    float liftHighPassHz = 0.0f;  // Hz, 0 = no high-pass
+    float ambienceLevel = 0.0f;   // linear
+};
+
+class MeterBallistics
+{
+public:
+    void prepare (double sampleRate) noexcept { samplePeriod = 1.0 / sampleRate; }
+    void clear() noexcept { readings = {}; }
+
+    const MeterReadings& update (float inPeak, float outPeak, int numSamples, const EngineMeters& engineMeters) noexcept
+    {
+        const float k = releaseFactor (numSamples, peakRelease);
+        readings.inputPeak = std::max (readings.inputPeak * k, inPeak);
+        readings.outputPeak = std::max (readings.outputPeak * k, outPeak);
+
+        const float k2 = releaseFactor (numSamples, effectRelease);
+        readings.gainReductionDb = std::max (readings.gainReductionDb * k2, engineMeters.gainReductionDb);
+        readings.liftHighPassHz = engineMeters.liftHighPassHz;
+        readings.ambienceLevel = std::max (readings.ambienceLevel * k2, engineMeters.ambienceLevel);
+        return readings;
+    }
+
+    const MeterReadings& current() const noexcept { return readings; }
+
+private:
+    float releaseFactor (int numSamples, double ratePerSecond) const noexcept
+    {
+        return (float) std::exp (numSamples * -ratePerSecond * samplePeriod);
+    }
+
+    static constexpr double peakRelease = 8.0;    // 125 ms time constant
+    static constexpr double effectRelease = 11.0; // about 91 ms
+
+    double samplePeriod = 1.0 / 44100.0;
+    MeterReadings readings;
+};
+
+} // namespace vell
