@@ -3,6 +3,9 @@
 #include "ParameterTable.h"
 #include "lift/LiftStyle.h"
 
+#include "dsp/FiniteValue.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace vell
@@ -24,12 +27,15 @@ struct EngineSettings
 };
 
 // One control from the value a host holds for its parameter (in its own units, choices and
-// switches as numbers): a choice is the nearest item (a value that is no number reads as the
-// first), a switch is on from one half.
+// switches as numbers): a choice is the nearest item, a switch is on from one half. A host may
+// write any float into a control (LV2 hosts do): beyond a range reads as its end, and infinity or
+// NaN as 0 held to the range, as the engine reads the continuous ones.
 inline void setFromHostValue (EngineSettings& settings, Parameter parameter, float value) noexcept
 {
-    const int item = std::isfinite (value) ? (int) std::nearbyint (value) : 0;
-    const bool on = value >= 0.5f;
+    const auto& spec = specOf (parameter);
+    const float held = std::clamp (finiteOrZero (value), spec.minimum, spec.maximum);
+    const int item = (int) std::nearbyint (held);
+    const bool on = held >= 0.5f;
 
     switch (parameter)
     {

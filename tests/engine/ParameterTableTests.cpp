@@ -1,6 +1,7 @@
 // The parameter table every part of the product is made from, against the parameters as hosts
 // and users know them.
 #include "ExpectedParameters.h"
+#include "engine/EngineSettings.h"
 #include "engine/ParameterTable.h"
 #include "engine/ParameterText.h"
 
@@ -57,6 +58,46 @@ TEST (ParameterText, EveryFormAtItsEndsAndForValuesNoParameterHolds)
     };
     for (const auto& c : cases)
         EXPECT_EQ (textOf (specOf (c.parameter), c.value), c.text) << specOf (c.parameter).id << " " << c.value;
+}
+
+} // namespace
+} // namespace vell
+
+namespace vell
+{
+namespace
+{
+
+// What a control reads as when a host writes something no control can hold: LV2 hosts hand the
+// plug-in any float. Choices and switches are where a careless cast would go wrong.
+TEST (SetFromHostValue, ChoicesAndSwitchesReadAnyFloatAsTheNearestItemWithinTheirRange)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float value;
+        int profile;  // Lift Profile item
+        bool ascend;  // Lift Ascend switch
+        int voicing;  // Mass Voicing item
+    };
+    const Case cases[] {
+        { 2.4f, 2, true, 1 },      { 2.6f, 3, true, 1 },     { 0.49f, 0, false, 0 },
+        { 1.0e30f, 3, true, 1 },   { 7.0f, 3, true, 1 },     { -1.0e30f, 0, false, 0 },
+        { -3.0f, 0, false, 0 },    { nan, 0, false, 0 },     { infinity, 0, false, 0 },
+        { -infinity, 0, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        EngineSettings settings;
+        setFromHostValue (settings, Parameter::liftProfile, c.value);
+        setFromHostValue (settings, Parameter::liftAscend, c.value);
+        setFromHostValue (settings, Parameter::massVoicing, c.value);
+        EXPECT_EQ (settings.liftProfile, c.profile);
+        EXPECT_EQ (settings.liftAscend, c.ascend);
+        EXPECT_EQ (settings.massVoicing, c.voicing);
+    }
 }
 
 } // namespace

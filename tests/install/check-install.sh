@@ -79,7 +79,7 @@ grep -qF "lv2:binary <${lv2_binary// /%20}>" "$manifest" || fail "the installed 
 
 echo "== hosts that are not built on the framework, loading the installed plug-ins"
 if [ -n "$lilv_host" ]; then
-    LV2_PATH="$prefix/lib/lv2" TAVORN_RENDER="$prefix/bin/tavorn-render" "$lilv_host" > "$scratch/lilv.log" 2>&1 \
+    LV2_PATH="$prefix/lib/lv2:/usr/lib/lv2" TAVORN_RENDER="$prefix/bin/tavorn-render" "$lilv_host" > "$scratch/lilv.log" 2>&1 \
         || { cat "$scratch/lilv.log" >&2; fail "the lilv host on the installed LV2 bundle"; }
 fi
 if [ -n "$vst3_host" ]; then

@@ -1,14 +1,14 @@
 // The LV2 plug-in through a host built on lilv instead of the framework: what the bundle
-// declares, compared with the product's parameter table written out by hand, and what the
-// plug-in plays when a host sets each parameter through its patch property to each labelled
-// scale point, its minimum and its maximum, compared sample for sample with the renderer given
-// the setting the label names.
+// declares, against a port list written out by hand; and what the plug-in plays when a host sets
+// its control ports to each labelled scale point, minimum and maximum, to values no control can
+// hold, or through a preset, compared sample for sample with the renderer given the same setting.
+// Every instance is made with no host feature at all, as the plainest LV2 host makes it.
 //
 // Environment: LV2_PATH (where to find the bundle: the build's LV2 folder, or an installed
-// prefix's lib/lv2) and TAVORN_RENDER (the renderer to compare with).
+// prefix's lib/lv2, then the system's, for the LV2 vocabulary), TAVORN_RENDER (the renderer to
+// compare with) and TAVORN_LV2APPLY (lilv's file processor; the test of it is skipped without).
 
 #include "AudioFiles.h"
-#include "ExpectedParameters.h"
 #include "Lv2Plugin.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,38 +27,51 @@ namespace lv2host
 namespace
 {
 const std::string pluginUri = TAVORN_LV2_URI;
-
-std::string parameterUri (const std::string& id) { return pluginUri + ":" + id; }
-
-struct ExpectedParameter
-{
-    std::string id, label;
-    float minimum, maximum, defaultValue;
-    std::vector<ScalePoint> scalePoints;
-};
-
-// The product's eight parameters, in the order they are published, with the scale points a
-// host offers for choices and switches.
-std::vector<ExpectedParameter> publishedParameters()
-{
-    std::vector<ExpectedParameter> parameters;
-    for (const auto& row : vell::expected::parameters)
-    {
-        std::vector<ScalePoint> points;
-        for (std::size_t item = 0; item < row.choices.size(); ++item)
-            points.push_back ({ std::string (row.choices[item]), row.minimum + (float) item });
-        if (row.kind == vell::expected::Kind::toggle)
-            points = { { "Off", 0.0f }, { "On", 1.0f } };
-        parameters.push_back ({ std::string (row.id), std::string (row.name), row.minimum, row.maximum, row.defaultValue, points });
-    }
-    return parameters;
-}
+const std::string lv2core = "http://lv2plug.in/ns/lv2core#";
+const std::string portGroups = "http://lv2plug.in/ns/ext/port-groups#";
 
 std::string getEnvironment (const char* name)
 {
     const char* value = std::getenv (name);
     return value != nullptr ? value : "";
 }
+
+// Every port as hosts must see it, in index order.
+struct ExpectedPort
+{
+    std::string symbol, name;
+    std::set<std::string> classes, properties;
+    std::string designation, unit;
+    std::optional<float> minimum, maximum, defaultValue;
+    std::vector<ScalePoint> scalePoints;
+};
+
+const std::set<std::string> audioIn { "InputPort", "AudioPort" }, audioOut { "OutputPort", "AudioPort" };
+const std::set<std::string> controlIn { "InputPort", "ControlPort" }, controlOut { "OutputPort", "ControlPort" };
+const std::set<std::string> menu { "integer", "enumeration" }, toggle { "integer", "toggled" };
+
+const std::vector<ExpectedPort> expectedPorts {
+    { "in_l", "In Left", audioIn, {}, portGroups + "left", "", {}, {}, {}, {} },
+    { "in_r", "In Right", audioIn, {}, portGroups + "right", "", {}, {}, {}, {} },
+    { "out_l", "Out Left", audioOut, {}, portGroups + "left", "", {}, {}, {}, {} },
+    { "out_r", "Out Right", audioOut, {}, portGroups + "right", "", {}, {}, {}, {} },
+    { "enabled", "Enabled", controlIn, toggle, lv2core + "enabled", "", 0.0f, 1.0f, 1.0f, {} },
+    { "latency", "Latency", controlOut, { "integer", "reportsLatency" }, lv2core + "latency", "frame", 0.0f, 0.0f, {}, {} },
+    { "gainReduction", "Gain Reduction", controlOut, {}, "", "db", 0.0f, 24.0f, {}, {} },
+    { "liftHighPass", "Lift High-Pass", controlOut, {}, "", "hz", 0.0f, 20000.0f, {}, {} },
+    { "ambienceLevel", "Ambience Level", controlOut, {}, "", "coef", 0.0f, 1.0f, {}, {} },
+    { "inputPeak", "Input Peak", controlOut, {}, "", "coef", 0.0f, 1.0f, {}, {} },
+    { "outputPeak", "Output Peak", controlOut, {}, "", "coef", 0.0f, 1.0f, {}, {} },
+    { "mass", "Mass", controlIn, {}, "", "", 0.0f, 1.0f, 0.0f, {} },
+    { "lift", "Lift", controlIn, {}, "", "", 0.0f, 1.0f, 0.0f, {} },
+    { "massTone", "Mass Tone", controlIn, {}, "", "", -1.0f, 1.0f, 0.0f, {} },
+    { "massDrive", "Mass Drive", controlIn, {}, "", "db", -18.0f, 18.0f, 0.0f, {} },
+    { "liftProfile", "Lift Profile", controlIn, menu, "", "", 0.0f, 3.0f, 0.0f,
+      { { "Classic", 0.0f }, { "Air", 1.0f }, { "Spiral", 2.0f }, { "Surge", 3.0f } } },
+    { "liftAscend", "Lift Ascend", controlIn, toggle, "", "", 0.0f, 1.0f, 0.0f, {} },
+    { "massVoicing", "Mass Voicing", controlIn, menu, "", "", 0.0f, 1.0f, 0.0f, { { "Tilt", 0.0f }, { "Focus", 1.0f } } },
+    { "liftBloom", "Lift Bloom", controlIn, toggle, "", "", 0.0f, 1.0f, 1.0f, {} },
+};
 
 class LilvHost : public ::testing::Test
 {
@@ -78,52 +92,48 @@ protected:
 
 Lv2Plugin* LilvHost::plugin = nullptr;
 
-TEST_F (LilvHost, FindsTheBundleOnLv2PathAndProvidesWhatItRequires)
+TEST_F (LilvHost, FindsTheBundleOnLv2PathAsADynamicsPluginThatNeedsNoFeature)
 {
     // A copy installed elsewhere on the system must not stand in for the one under test.
     const auto bundle = plugin->bundlePath();
     std::istringstream searchPath (getEnvironment ("LV2_PATH"));
-    bool onPath = false;
-    for (std::string folder; std::getline (searchPath, folder, ':');)
-        onPath = onPath || (! folder.empty() && bundle.rfind (std::filesystem::weakly_canonical (folder).string(), 0) == 0);
-    EXPECT_TRUE (onPath) << bundle << " is not under LV2_PATH " << getEnvironment ("LV2_PATH");
+    std::string firstFolder;
+    std::getline (searchPath, firstFolder, ':');
+    EXPECT_EQ (bundle.rfind (std::filesystem::weakly_canonical (firstFolder).string(), 0), 0u)
+        << bundle << " is not under the first folder of LV2_PATH " << getEnvironment ("LV2_PATH");
 
-    // The constructor has refused any feature beyond these; all of these are asked for.
-    std::set<std::string> required;
-    for (const auto& feature : plugin->requiredFeatures())
-        required.insert (feature);
-    EXPECT_EQ (required, (std::set<std::string> { "http://lv2plug.in/ns/ext/urid#map", "http://lv2plug.in/ns/ext/options#options",
-                                                  "http://lv2plug.in/ns/ext/buf-size#boundedBlockLength" }));
+    EXPECT_EQ (plugin->classUri(), lv2core + "DynamicsPlugin");
+    EXPECT_EQ (plugin->name(), "Vellurant TAVORN");
+    EXPECT_EQ (plugin->requiredFeatures(), std::vector<std::string> {});
 }
 
-TEST_F (LilvHost, NamesNoMaintainerAddressThatIsNotThere)
+TEST_F (LilvHost, NamesItsMakerAndNoAddressThatIsNotThere)
 {
+    EXPECT_EQ (plugin->authorName(), "SELWRIN");
+    EXPECT_EQ (plugin->authorEmail(), "mailto:packages@selwrin.example");
     // An empty link resolves to the description file's own path, which hosts show as the address.
-    EXPECT_EQ (plugin->authorEmail(), std::nullopt);
     EXPECT_EQ (plugin->authorHomepage(), std::nullopt);
 }
 
-TEST_F (LilvHost, DeclaresEachParameterWithItsRangeDefaultAndScalePoints)
+TEST_F (LilvHost, DeclaresEveryPortWithItsRangeDefaultUnitAndScalePoints)
 {
-    const auto declared = plugin->parameters();
-    const auto expectedParameters = publishedParameters();
-    ASSERT_EQ (declared.size(), expectedParameters.size());
-    for (const auto& expected : expectedParameters)
+    const auto declared = plugin->ports();
+    ASSERT_EQ (declared.size(), expectedPorts.size());
+    for (size_t index = 0; index < expectedPorts.size(); ++index)
     {
-        SCOPED_TRACE (expected.id);
-        const auto found = std::find_if (declared.begin(), declared.end(),
-                                         [&] (const DeclaredParameter& p) { return p.uri == parameterUri (expected.id); });
-        ASSERT_NE (found, declared.end());
-        EXPECT_EQ (found->label, expected.label);
-        EXPECT_EQ (found->minimum, expected.minimum);
-        EXPECT_EQ (found->maximum, expected.maximum);
-        EXPECT_EQ (found->defaultValue, expected.defaultValue);
-        ASSERT_EQ (found->scalePoints.size(), expected.scalePoints.size());
-        for (size_t i = 0; i < expected.scalePoints.size(); ++i)
-        {
-            EXPECT_EQ (found->scalePoints[i].label, expected.scalePoints[i].label);
-            EXPECT_EQ (found->scalePoints[i].value, expected.scalePoints[i].value) << expected.scalePoints[i].label;
-        }
+        const auto& expected = expectedPorts[index];
+        const auto& found = declared[index];
+        SCOPED_TRACE (expected.symbol);
+        EXPECT_EQ (found.symbol, expected.symbol);
+        EXPECT_EQ (found.name, expected.name);
+        EXPECT_EQ (found.classes, expected.classes);
+        EXPECT_EQ (found.properties, expected.properties);
+        EXPECT_EQ (found.designation, expected.designation);
+        EXPECT_EQ (found.unit, expected.unit);
+        EXPECT_EQ (found.minimum, expected.minimum);
+        EXPECT_EQ (found.maximum, expected.maximum);
+        EXPECT_EQ (found.defaultValue, expected.defaultValue);
+        EXPECT_EQ (found.scalePoints, expected.scalePoints);
     }
 }
 
@@ -141,7 +151,7 @@ struct PlayCase
     std::vector<std::string> rendererOptions; // what the same label means to the renderer
 };
 
-// Every case also sets Mass 0.6 and Lift 0.4 through the plug-in's patch properties, so both
+// Every case also sets Mass 0.6 and Lift 0.4 through its control ports, so both
 // stages are heard, and gives the renderer the same.
 const std::vector<PlayCase> playCases {
     { "defaults", {}, {} },
@@ -174,18 +184,21 @@ const std::vector<PlayCase> playCases {
     { "Mass Drive maximum", { { "massDrive", "maximum" } }, { "--drive", "18" } },
 };
 
-// What the host sends for a setting: the value the bundle declares for that label or limit.
-float declaredValue (const std::vector<DeclaredParameter>& declared, const Setting& setting)
+
+// What the host writes for a setting: the value the bundle declares for that label or limit
+// (a switch's "On" and "Off" are its ends).
+float declaredValue (const std::vector<DeclaredPort>& declared, const Setting& setting)
 {
-    const auto parameter = std::find_if (declared.begin(), declared.end(),
-                                         [&] (const DeclaredParameter& p) { return p.uri == parameterUri (setting.id); });
-    if (parameter == declared.end())
+    const auto port = std::find_if (declared.begin(), declared.end(),
+                                    [&] (const DeclaredPort& p) { return p.symbol == setting.id; });
+    if (port == declared.end())
         throw std::runtime_error ("the bundle declares no " + setting.id);
-    if (setting.choice == "minimum")
-        return parameter->minimum.value();
-    if (setting.choice == "maximum")
-        return parameter->maximum.value();
-    for (const auto& point : parameter->scalePoints)
+    const bool toggled = port->properties.count ("toggled") != 0;
+    if (setting.choice == "minimum" || (toggled && setting.choice == "Off"))
+        return port->minimum.value();
+    if (setting.choice == "maximum" || (toggled && setting.choice == "On"))
+        return port->maximum.value();
+    for (const auto& point : port->scalePoints)
         if (point.label == setting.choice)
             return point.value;
     throw std::runtime_error (setting.id + " has no scale point " + setting.choice);
@@ -212,7 +225,7 @@ StereoAudio makeInput (int sampleRate)
     return audio;
 }
 
-void runRenderer (const std::vector<std::string>& arguments)
+void runProgram (const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
     for (const auto& argument : arguments)
@@ -221,7 +234,7 @@ void runRenderer (const std::vector<std::string>& arguments)
     const pid_t child = fork();
     if (child == 0)
     {
-        // The renderer's progress goes nowhere: only its failure matters here.
+        // The program's progress goes nowhere: only its failure matters here.
         freopen ("/dev/null", "w", stdout);
         execv (argv[0], argv.data());
         _exit (127);
@@ -229,7 +242,7 @@ void runRenderer (const std::vector<std::string>& arguments)
     int status = 0;
     waitpid (child, &status, 0);
     if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        throw std::runtime_error ("the renderer failed: " + arguments[0]);
+        throw std::runtime_error ("failed: " + arguments[0]);
 }
 
 class ScratchFolder
@@ -246,59 +259,233 @@ public:
     std::filesystem::path path;
 };
 
+
+constexpr int sampleRate = 48000;
+const long tailFrames = std::lround (2.6 * sampleRate); // the renderer's tail after its input
+
+// The renderer's output for the test input with the given options (Mass 0.6 and Lift 0.4
+// unless they are among them).
+class RendererReference
+{
+public:
+    RendererReference() : renderer (getEnvironment ("TAVORN_RENDER")), input (makeInput (sampleRate))
+    {
+        if (renderer.empty())
+            throw std::runtime_error ("TAVORN_RENDER names the renderer to compare with");
+        writeFloatWav (inputFile(), input, sampleRate);
+    }
+
+    std::filesystem::path inputFile() const { return scratch.path / "input.wav"; }
+
+    StereoAudio render (std::vector<std::string> options) const
+    {
+        std::vector<std::string> arguments { renderer, inputFile().string(), (scratch.path / "expected.wav").string() };
+        for (const auto& [option, value] : { std::pair { "--mass", "0.6" }, std::pair { "--lift", "0.4" } })
+            if (std::find (options.begin(), options.end(), option) == options.end())
+                options.insert (options.end(), { option, value });
+        arguments.insert (arguments.end(), options.begin(), options.end());
+        runProgram (arguments);
+        int renderedRate = 0;
+        auto expected = readStereo (scratch.path / "expected.wav", renderedRate);
+        std::filesystem::remove (scratch.path / "expected.wav");
+        if (renderedRate != sampleRate)
+            throw std::runtime_error ("the renderer changed the rate");
+        return expected;
+    }
+
+    const std::string renderer;
+    const StereoAudio input;
+    const ScratchFolder scratch;
+};
+
+// The largest difference between two renders of the same length (infinity if the lengths
+// differ), and whether the first is all finite and not silent.
+float largestDifference (const StereoAudio& a, const StereoAudio& b)
+{
+    if (a.size() != b.size() || a[0].size() != b[0].size())
+        return std::numeric_limits<float>::infinity();
+    float largest = 0.0f;
+    for (size_t channel = 0; channel < a.size(); ++channel)
+        for (size_t i = 0; i < a[channel].size(); ++i)
+            largest = std::max (largest, std::abs (a[channel][i] - b[channel][i]));
+    return largest;
+}
+
+bool soundsAndIsFinite (const StereoAudio& audio)
+{
+    double energy = 0.0;
+    for (const auto& channel : audio)
+        for (const float sample : channel)
+        {
+            if (! std::isfinite (sample))
+                return false;
+            energy += (double) sample * sample;
+        }
+    return energy > 0.0;
+}
+
+ControlValues massAndLift() { return { { "mass", 0.6f }, { "lift", 0.4f } }; }
+
 TEST_F (LilvHost, PlaysWhatEachLabelAndLimitNamesAsTheRendererDoes)
 {
-    const auto renderer = getEnvironment ("TAVORN_RENDER");
-    ASSERT_FALSE (renderer.empty()) << "TAVORN_RENDER names the renderer to compare with";
-
-    constexpr int sampleRate = 48000, blockSize = 512;
-    const long tailFrames = std::lround (2.6 * sampleRate); // the renderer's tail after its input
-    const ScratchFolder scratch;
-    const auto input = makeInput (sampleRate);
-    writeFloatWav (scratch.path / "input.wav", input, sampleRate);
-    const auto declared = plugin->parameters();
+    const RendererReference reference;
+    const auto declared = plugin->ports();
 
     std::ostringstream table;
     table << std::left << std::setw (24) << "setting" << std::setw (30) << "sent" << "largest difference from the renderer\n";
     for (const auto& playCase : playCases)
     {
         SCOPED_TRACE (playCase.name);
-        std::map<std::string, float> settings { { parameterUri ("mass"), 0.6f }, { parameterUri ("lift"), 0.4f } };
+        auto settings = massAndLift();
         std::ostringstream sent;
         for (const auto& setting : playCase.settings)
         {
             const float value = declaredValue (declared, setting);
-            settings[parameterUri (setting.id)] = value;
+            settings[setting.id] = value;
             sent << setting.id << "=" << value << " ";
         }
-        const auto fromHost = plugin->render (input, tailFrames, sampleRate, blockSize, settings);
+        const auto fromHost = plugin->render (reference.input, tailFrames, sampleRate, 512, { { 0, settings } });
+        const auto expected = reference.render (playCase.rendererOptions);
 
-        std::vector<std::string> arguments { renderer, (scratch.path / "input.wav").string(), (scratch.path / "expected.wav").string(),
-                                             "--block", std::to_string (blockSize) };
-        arguments.insert (arguments.end(), playCase.rendererOptions.begin(), playCase.rendererOptions.end());
-        for (const auto& [option, value] : { std::pair { "--mass", "0.6" }, std::pair { "--lift", "0.4" } })
-            if (std::find (arguments.begin(), arguments.end(), option) == arguments.end())
-                arguments.insert (arguments.end(), { option, value });
-        runRenderer (arguments);
-        int renderedRate = 0;
-        const auto expected = readStereo (scratch.path / "expected.wav", renderedRate);
-        ASSERT_EQ (renderedRate, sampleRate);
-        ASSERT_EQ (expected[0].size(), fromHost[0].size());
-
-        float largest = 0.0f;
-        double energy = 0.0;
-        for (size_t channel = 0; channel < 2; ++channel)
-            for (size_t i = 0; i < expected[channel].size(); ++i)
-            {
-                largest = std::max (largest, std::abs (expected[channel][i] - fromHost[channel][i]));
-                energy += static_cast<double> (fromHost[channel][i]) * fromHost[channel][i];
-            }
         // Identical code on identical input and settings: the host's output is the renderer's, exactly.
+        const float largest = largestDifference (fromHost.audio, expected);
         EXPECT_EQ (largest, 0.0f);
-        EXPECT_GT (energy, 0.0) << "the plug-in played silence";
+        EXPECT_TRUE (soundsAndIsFinite (fromHost.audio));
         table << std::setw (24) << playCase.name << std::setw (30) << sent.str() << (largest == 0.0f ? "0 (exact)" : std::to_string (largest)) << "\n";
     }
     std::cout << table.str();
+}
+
+TEST_F (LilvHost, PlaysTheSameWhateverTheHostsBlockLength)
+{
+    const RendererReference reference;
+    const auto expected = reference.render ({ "--style", "spiral", "--drive", "6" });
+    for (const int blockSize : { 1, 37, 256, 257, 4096, 200000 })
+    {
+        SCOPED_TRACE (blockSize);
+        auto settings = massAndLift();
+        settings.insert ({ { "liftProfile", 2.0f }, { "liftBloom", 0.0f }, { "massDrive", 6.0f } });
+        const auto fromHost = plugin->render (reference.input, tailFrames, sampleRate, blockSize, { { 0, settings } });
+        EXPECT_EQ (largestDifference (fromHost.audio, expected), 0.0f);
+    }
+}
+
+// A host may write any float into a control port. Beyond a range reads as that end; infinity and
+// NaN read as 0, held to the range (the engine's reading of a value that is no number).
+TEST_F (LilvHost, HoldsValuesNoControlCanHoldToTheRangeAsTheRendererPlaysIt)
+{
+    const RendererReference reference;
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    struct HostileCase
+    {
+        std::string symbol;
+        float sent;
+        std::vector<std::string> rendererOptions;
+    };
+    const std::vector<HostileCase> cases {
+        { "mass", 1.0e30f, { "--mass", "1" } },       { "mass", -5.0f, { "--mass", "0" } },
+        { "mass", nan, { "--mass", "0" } },           { "lift", infinity, { "--lift", "0" } },
+        { "lift", 7.0f, { "--lift", "1" } },          { "massTone", -infinity, { "--tone", "0" } },
+        { "massTone", -3.0f, { "--tone", "-1" } },    { "massDrive", 1.0e30f, { "--drive", "18" } },
+        { "massDrive", nan, { "--drive", "0" } },     { "massDrive", -1.0e30f, { "--drive", "-18" } },
+        { "liftProfile", 1.0e30f, { "--style", "surge" } }, { "liftProfile", nan, { "--style", "bloom" } },
+        { "liftProfile", -2.0f, { "--style", "bloom" } },   { "liftAscend", 1.0e30f, { "--style", "ascend" } },
+        { "liftAscend", nan, { "--style", "bloom" } },      { "liftBloom", -infinity, { "--style", "classic" } },
+        { "massVoicing", 9.0f, { "--voicing", "focus" } },  { "massVoicing", nan, { "--voicing", "tilt" } },
+    };
+    for (const auto& hostile : cases)
+    {
+        SCOPED_TRACE (hostile.symbol + " = " + std::to_string (hostile.sent));
+        auto settings = massAndLift();
+        settings[hostile.symbol] = hostile.sent;
+        const auto fromHost = plugin->render (reference.input, tailFrames, sampleRate, 512, { { 0, settings } });
+        EXPECT_EQ (largestDifference (fromHost.audio, reference.render (hostile.rendererOptions)), 0.0f);
+    }
+}
+
+TEST_F (LilvHost, TheDefaultPresetSetsEveryControlToItsDefault)
+{
+    const auto presets = plugin->presets();
+    ASSERT_EQ (presets.size(), 1u);
+    ASSERT_EQ (presets.begin()->first, "Default");
+
+    const auto values = plugin->presetValues (presets.begin()->second);
+    const ControlValues defaults { { "mass", 0.0f },        { "lift", 0.0f },       { "massTone", 0.0f },
+                                   { "massDrive", 0.0f },   { "liftProfile", 0.0f }, { "liftAscend", 0.0f },
+                                   { "massVoicing", 0.0f }, { "liftBloom", 1.0f } };
+    EXPECT_EQ (values, defaults);
+
+    // Applied after other settings, the preset plays as a fresh instance does.
+    const RendererReference reference;
+    ControlValues moved { { "mass", 0.5f }, { "lift", 0.7f }, { "massDrive", 9.0f }, { "liftBloom", 0.0f } };
+    const auto before = plugin->render (reference.input, 0, sampleRate, 512, { { 0, moved } });
+    const auto afterPreset = plugin->render (reference.input, 0, sampleRate, 512, { { 0, moved }, { 0, values } });
+    const auto fresh = plugin->render (reference.input, 0, sampleRate, 512, {});
+    EXPECT_NE (largestDifference (before.audio, fresh.audio), 0.0f);
+    EXPECT_EQ (largestDifference (afterPreset.audio, fresh.audio), 0.0f);
+}
+
+TEST_F (LilvHost, PassesTheInputThroughUntouchedWhenTheHostDisablesIt)
+{
+    const auto input = makeInput (sampleRate);
+    auto settings = massAndLift();
+    settings.insert ({ { "mass", 1.0f }, { "enabled", 0.0f } });
+    const auto bypassed = plugin->render (input, 0, sampleRate, 300, { { 0, settings } });
+    EXPECT_EQ (bypassed.audio, input);
+}
+
+// The meters a host reads from the output ports, after one block holding the whole input: the
+// peaks are the block's own, and each effect's meter moves only when its effect is on.
+TEST_F (LilvHost, ReportsNoLatencyAndMetersThatFollowTheSound)
+{
+    const auto input = makeInput (sampleRate);
+    const long frames = (long) input[0].size();
+    float inputPeak = 0.0f;
+    for (const auto& channel : input)
+        for (const float sample : channel)
+            inputPeak = std::max (inputPeak, std::abs (sample));
+
+    const auto idle = plugin->render (input, 0, sampleRate, (int) frames, {});
+    EXPECT_EQ (idle.outputs.at ("latency"), 0.0f);
+    EXPECT_EQ (idle.outputs.at ("inputPeak"), inputPeak);
+    EXPECT_EQ (idle.outputs.at ("outputPeak"), inputPeak); // at rest the output is the input
+    EXPECT_EQ (idle.outputs.at ("gainReduction"), 0.0f);
+    EXPECT_EQ (idle.outputs.at ("liftHighPass"), 0.0f);
+    EXPECT_EQ (idle.outputs.at ("ambienceLevel"), 0.0f);
+
+    const auto full = plugin->render (input, 0, sampleRate, (int) frames, { { 0, { { "mass", 1.0f }, { "lift", 1.0f } } } });
+    float outputPeak = 0.0f;
+    for (const auto& channel : full.audio)
+        for (const float sample : channel)
+            outputPeak = std::max (outputPeak, std::abs (sample));
+    EXPECT_EQ (full.outputs.at ("latency"), 0.0f);
+    EXPECT_EQ (full.outputs.at ("inputPeak"), inputPeak);
+    EXPECT_EQ (full.outputs.at ("outputPeak"), outputPeak);
+    EXPECT_GT (full.outputs.at ("gainReduction"), 0.0f);
+    EXPECT_GT (full.outputs.at ("liftHighPass"), 20.0f);
+    EXPECT_GT (full.outputs.at ("ambienceLevel"), 0.0f);
+}
+
+// lilv's own file processor, as a script on a headless machine would use it.
+TEST_F (LilvHost, Lv2applyOnAFilePlaysWhatTheRendererPlays)
+{
+    const auto lv2apply = getEnvironment ("TAVORN_LV2APPLY");
+    if (lv2apply.empty())
+        GTEST_SKIP() << "TAVORN_LV2APPLY names lilv's lv2apply";
+    const RendererReference reference;
+    const auto output = reference.scratch.path / "lv2apply.wav";
+    runProgram ({ lv2apply, "-i", reference.inputFile().string(), "-o", output.string(), "-c", "mass", "0.6", "-c", "lift",
+                  "0.4", "-c", "liftProfile", "1", "-c", "liftBloom", "0", "-c", "massTone", "0.3", pluginUri });
+    int rate = 0;
+    const auto applied = readStereo (output, rate);
+    EXPECT_EQ (rate, sampleRate);
+
+    // lv2apply plays the file and no tail: the renderer's first frames.
+    auto expected = reference.render ({ "--style", "air", "--tone", "0.3" });
+    for (auto& channel : expected)
+        channel.resize (reference.input[0].size());
+    EXPECT_EQ (largestDifference (applied, expected), 0.0f);
 }
 } // namespace
 } // namespace lv2host

@@ -1,15 +1,13 @@
 #include "Lv2Plugin.h"
 
-#include <lv2/atom/forge.h>
-#include <lv2/atom/util.h>
-#include <lv2/buf-size/buf-size.h>
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
+#include <lv2/units/units.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <set>
 #include <stdexcept>
 
 namespace lv2host
@@ -17,7 +15,6 @@ namespace lv2host
 namespace
 {
 const char* const rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
-const char* const rdfValue = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value";
 
 struct NodeHolder
 {
@@ -28,22 +25,36 @@ struct NodeHolder
     NodeHolder& operator= (const NodeHolder&) = delete;
 };
 
-std::optional<std::string> uriText (const LilvNode* node)
+std::optional<std::string> textOf (LilvNode* node)
 {
     if (node == nullptr)
         return std::nullopt;
-    return std::string (lilv_node_as_string (node));
+    std::string text = lilv_node_as_string (node);
+    lilv_node_free (node);
+    return text;
 }
 
-// Atom buffers are sized in whole atoms so the forge writes aligned events.
-struct AtomBuffer
+// The part of a URI after its vocabulary: "http://lv2plug.in/ns/lv2core#toggled" -> "toggled".
+std::string localName (const std::string& uri)
 {
-    explicit AtomBuffer (size_t bytes) : storage ((bytes + sizeof (uint64_t) - 1) / sizeof (uint64_t)) {}
-    void* data() { return storage.data(); }
-    uint32_t size() const { return static_cast<uint32_t> (storage.size() * sizeof (uint64_t)); }
-    LV2_Atom_Sequence* sequence() { return static_cast<LV2_Atom_Sequence*> (data()); }
-    std::vector<uint64_t> storage;
-};
+    const auto cut = uri.find_last_of ("#/");
+    return cut == std::string::npos ? uri : uri.substr (cut + 1);
+}
+
+std::set<std::string> localNames (const LilvNodes* nodes)
+{
+    std::set<std::string> names;
+    LILV_FOREACH (nodes, i, nodes)
+        names.insert (localName (lilv_node_as_uri (lilv_nodes_get (nodes, i))));
+    return names;
+}
+
+std::optional<float> numberOf (const LilvNode* node)
+{
+    if (node == nullptr || ! (lilv_node_is_float (node) || lilv_node_is_int (node)))
+        return std::nullopt;
+    return lilv_node_as_float (node);
+}
 } // namespace
 
 Lv2Plugin::Lv2Plugin (const std::string& pluginUri)
@@ -58,16 +69,6 @@ Lv2Plugin::Lv2Plugin (const std::string& pluginUri)
         lilv_world_free (world);
         throw std::runtime_error ("no plug-in " + pluginUri + " on LV2_PATH");
     }
-    lilv_world_load_resource (world, pluginUriNode);
-
-    const std::set<std::string> provided { LV2_URID__map, LV2_URID__unmap, LV2_OPTIONS__options, LV2_BUF_SIZE__boundedBlockLength };
-    for (const auto& feature : requiredFeatures())
-        if (provided.count (feature) == 0)
-        {
-            lilv_node_free (pluginUriNode);
-            lilv_world_free (world);
-            throw std::runtime_error ("the plug-in requires " + feature + ", which this host does not provide");
-        }
 }
 
 Lv2Plugin::~Lv2Plugin()
@@ -84,21 +85,15 @@ std::string Lv2Plugin::bundlePath() const
     return result;
 }
 
-std::optional<std::string> Lv2Plugin::authorEmail() const
+std::string Lv2Plugin::classUri() const
 {
-    LilvNode* node = lilv_plugin_get_author_email (plugin);
-    auto text = uriText (node);
-    lilv_node_free (node);
-    return text;
+    return lilv_node_as_uri (lilv_plugin_class_get_uri (lilv_plugin_get_class (plugin)));
 }
 
-std::optional<std::string> Lv2Plugin::authorHomepage() const
-{
-    LilvNode* node = lilv_plugin_get_author_homepage (plugin);
-    auto text = uriText (node);
-    lilv_node_free (node);
-    return text;
-}
+std::string Lv2Plugin::name() const { return textOf (lilv_plugin_get_name (plugin)).value_or (""); }
+std::optional<std::string> Lv2Plugin::authorName() const { return textOf (lilv_plugin_get_author_name (plugin)); }
+std::optional<std::string> Lv2Plugin::authorEmail() const { return textOf (lilv_plugin_get_author_email (plugin)); }
+std::optional<std::string> Lv2Plugin::authorHomepage() const { return textOf (lilv_plugin_get_author_homepage (plugin)); }
 
 std::vector<std::string> Lv2Plugin::requiredFeatures() const
 {
@@ -117,137 +112,169 @@ std::string Lv2Plugin::stringOf (const LilvNode* subject, const char* predicate)
     return value.node != nullptr ? lilv_node_as_string (value.node) : "";
 }
 
-std::optional<float> Lv2Plugin::numberOf (const LilvNode* subject, const char* predicate) const
+std::vector<DeclaredPort> Lv2Plugin::ports() const
 {
-    NodeHolder predicateNode (lilv_new_uri (world, predicate));
-    NodeHolder value (lilv_world_get (world, subject, predicateNode.node, nullptr));
-    if (value.node == nullptr || ! (lilv_node_is_float (value.node) || lilv_node_is_int (value.node)))
-        return std::nullopt;
-    return lilv_node_as_float (value.node);
-}
+    NodeHolder designation (lilv_new_uri (world, LV2_CORE__designation));
+    NodeHolder unit (lilv_new_uri (world, LV2_UNITS__unit));
 
-std::vector<DeclaredParameter> Lv2Plugin::parameters() const
-{
-    std::vector<DeclaredParameter> result;
-    NodeHolder writable (lilv_new_uri (world, LV2_PATCH__writable));
-    NodeHolder scalePoint (lilv_new_uri (world, LV2_CORE__scalePoint));
-    LilvNodes* parameterNodes = lilv_world_find_nodes (world, pluginUriNode, writable.node, nullptr);
-    LILV_FOREACH (nodes, i, parameterNodes)
+    std::vector<DeclaredPort> result;
+    for (uint32_t index = 0; index < lilv_plugin_get_num_ports (plugin); ++index)
     {
-        const LilvNode* node = lilv_nodes_get (parameterNodes, i);
-        DeclaredParameter parameter;
-        parameter.uri = lilv_node_as_uri (node);
-        parameter.label = stringOf (node, rdfsLabel);
-        parameter.minimum = numberOf (node, LV2_CORE__minimum);
-        parameter.maximum = numberOf (node, LV2_CORE__maximum);
-        parameter.defaultValue = numberOf (node, LV2_CORE__default);
+        const LilvPort* port = lilv_plugin_get_port_by_index (plugin, index);
+        DeclaredPort declared;
+        declared.index = index;
+        declared.symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+        declared.name = textOf (lilv_port_get_name (plugin, port)).value_or ("");
+        declared.classes = localNames (lilv_port_get_classes (plugin, port));
 
-        LilvNodes* points = lilv_world_find_nodes (world, node, scalePoint.node, nullptr);
-        LILV_FOREACH (nodes, j, points)
+        LilvNodes* properties = lilv_port_get_properties (plugin, port);
+        declared.properties = localNames (properties);
+        lilv_nodes_free (properties);
+
+        if (LilvNode* node = lilv_port_get (plugin, port, designation.node))
+            declared.designation = *textOf (node);
+        if (LilvNode* node = lilv_port_get (plugin, port, unit.node))
+            declared.unit = localName (*textOf (node));
+
+        LilvNode *defaultNode = nullptr, *minimumNode = nullptr, *maximumNode = nullptr;
+        lilv_port_get_range (plugin, port, &defaultNode, &minimumNode, &maximumNode);
+        declared.defaultValue = numberOf (defaultNode);
+        declared.minimum = numberOf (minimumNode);
+        declared.maximum = numberOf (maximumNode);
+        for (auto* node : { defaultNode, minimumNode, maximumNode })
+            lilv_node_free (node);
+
+        if (LilvScalePoints* points = lilv_port_get_scale_points (plugin, port))
         {
-            const LilvNode* point = lilv_nodes_get (points, j);
-            parameter.scalePoints.push_back ({ stringOf (point, rdfsLabel), numberOf (point, rdfValue).value_or (-1.0e9f) });
+            LILV_FOREACH (scale_points, i, points)
+            {
+                const LilvScalePoint* point = lilv_scale_points_get (points, i);
+                declared.scalePoints.push_back ({ lilv_node_as_string (lilv_scale_point_get_label (point)),
+                                                  numberOf (lilv_scale_point_get_value (point)).value_or (-1.0e9f) });
+            }
+            lilv_scale_points_free (points);
         }
-        lilv_nodes_free (points);
-        std::sort (parameter.scalePoints.begin(), parameter.scalePoints.end(),
+        std::sort (declared.scalePoints.begin(), declared.scalePoints.end(),
                    [] (const ScalePoint& a, const ScalePoint& b) { return a.value < b.value; });
-        result.push_back (parameter);
+        result.push_back (declared);
     }
-    lilv_nodes_free (parameterNodes);
     return result;
 }
 
-uint32_t Lv2Plugin::portIndex (const char* symbol) const
+std::map<std::string, std::string> Lv2Plugin::presets() const
 {
-    NodeHolder symbolNode (lilv_new_string (world, symbol));
-    const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, symbolNode.node);
-    if (port == nullptr)
-        throw std::runtime_error (std::string ("the plug-in has no port '") + symbol + "'");
-    return lilv_port_get_index (plugin, port);
+    std::map<std::string, std::string> result;
+    NodeHolder presetClass (lilv_new_uri (world, LV2_PRESETS__Preset));
+    LilvNodes* related = lilv_plugin_get_related (plugin, presetClass.node);
+    LILV_FOREACH (nodes, i, related)
+    {
+        const LilvNode* preset = lilv_nodes_get (related, i);
+        lilv_world_load_resource (world, preset);
+        result[stringOf (preset, rdfsLabel)] = lilv_node_as_uri (preset);
+    }
+    lilv_nodes_free (related);
+    return result;
 }
 
-StereoAudio Lv2Plugin::render (const StereoAudio& input, long tailFrames, double sampleRate, int blockSize,
-                               const std::map<std::string, float>& settings)
+ControlValues Lv2Plugin::presetValues (const std::string& presetUri)
 {
-    // Options the plug-in reads when it is made: block lengths and the atom sequence size.
-    const int32_t minimumBlock = 0, maximumBlock = blockSize, sequenceSize = 1 << 16;
-    const LV2_URID atomInt = urids.map (LV2_ATOM__Int);
-    const LV2_Options_Option options[] = {
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), atomInt, &minimumBlock },
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), atomInt, &maximumBlock },
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__sequenceSize), sizeof (int32_t), atomInt, &sequenceSize },
-        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-    };
-    const LV2_Feature mapFeature { LV2_URID__map, urids.mapFeatureData() };
-    const LV2_Feature unmapFeature { LV2_URID__unmap, urids.unmapFeatureData() };
-    const LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
-    const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    const LV2_Feature* const features[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+    NodeHolder preset (lilv_new_uri (world, presetUri.c_str()));
+    lilv_world_load_resource (world, preset.node);
+    LilvState* state = lilv_state_new_from_world (world, urids.mapFeatureData(), preset.node);
+    if (state == nullptr)
+        throw std::runtime_error ("no preset " + presetUri);
 
-    LilvInstance* instance = lilv_plugin_instantiate (plugin, sampleRate, features);
+    struct Collected
+    {
+        UridMap& urids;
+        ControlValues values;
+        std::string unreadable; // a port whose value is of a type no control port holds
+    } collected { urids, {}, {} };
+    lilv_state_restore (
+        state, nullptr,
+        [] (const char* symbol, void* userData, const void* value, uint32_t size, uint32_t type) {
+            auto& into = *static_cast<Collected*> (userData);
+            if (type == into.urids.map (LV2_ATOM__Float) && size == sizeof (float))
+                into.values[symbol] = *static_cast<const float*> (value);
+            else if (type == into.urids.map (LV2_ATOM__Double) && size == sizeof (double))
+                into.values[symbol] = (float) *static_cast<const double*> (value);
+            else if (type == into.urids.map (LV2_ATOM__Int) && size == sizeof (int32_t))
+                into.values[symbol] = (float) *static_cast<const int32_t*> (value);
+            else
+                into.unreadable = symbol;
+        },
+        &collected, 0, nullptr);
+    lilv_state_free (state);
+    if (! collected.unreadable.empty())
+        throw std::runtime_error ("the preset gives " + collected.unreadable + " a value of another type than a number");
+    return collected.values;
+}
+
+Rendered Lv2Plugin::render (const StereoAudio& input, long tailFrames, double sampleRate, int blockSize,
+                            const std::vector<ControlChange>& changes)
+{
+    const LV2_Feature* const noFeatures[] = { nullptr };
+    LilvInstance* instance = lilv_plugin_instantiate (plugin, sampleRate, noFeatures);
     if (instance == nullptr)
-        throw std::runtime_error ("the plug-in could not be instantiated");
+        throw std::runtime_error ("the plug-in could not be instantiated without features");
+
+    const auto declared = ports();
+    std::vector<float> controls (declared.size(), 0.0f);
+    std::vector<std::vector<float>> audioIn, audioOut;
+    for (const auto& port : declared)
+    {
+        if (port.classes.count ("AudioPort") != 0)
+        {
+            auto& buffers = port.classes.count ("InputPort") != 0 ? audioIn : audioOut;
+            buffers.emplace_back (static_cast<size_t> (blockSize));
+            lilv_instance_connect_port (instance, port.index, buffers.back().data());
+            continue;
+        }
+        controls[port.index] = port.defaultValue.value_or (0.0f);
+        lilv_instance_connect_port (instance, port.index, &controls[port.index]);
+    }
+    if (audioIn.size() != 2 || audioOut.size() != 2)
+        throw std::runtime_error ("the plug-in is not stereo in and out");
+
+    const auto indexOf = [&] (const std::string& symbol) {
+        const auto found = std::find_if (declared.begin(), declared.end(), [&] (const DeclaredPort& p) { return p.symbol == symbol; });
+        if (found == declared.end())
+            throw std::runtime_error ("the plug-in has no port " + symbol);
+        return found->index;
+    };
 
     const long inputFrames = static_cast<long> (input.at (0).size());
     const long totalFrames = inputFrames + tailFrames;
-    std::vector<float> inputBlock[2] { std::vector<float> (blockSize), std::vector<float> (blockSize) };
-    std::vector<float> outputBlock[2] { std::vector<float> (blockSize), std::vector<float> (blockSize) };
-    float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
-    AtomBuffer control (sequenceSize), notifications (sequenceSize);
+    Rendered rendered;
+    rendered.audio.assign (2, std::vector<float> (static_cast<size_t> (totalFrames)));
 
-    lilv_instance_connect_port (instance, portIndex ("audio_in_1"), inputBlock[0].data());
-    lilv_instance_connect_port (instance, portIndex ("audio_in_2"), inputBlock[1].data());
-    lilv_instance_connect_port (instance, portIndex ("audio_out_1"), outputBlock[0].data());
-    lilv_instance_connect_port (instance, portIndex ("audio_out_2"), outputBlock[1].data());
-    lilv_instance_connect_port (instance, portIndex ("in"), control.data());
-    lilv_instance_connect_port (instance, portIndex ("out"), notifications.data());
-    lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
-    lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
-    lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
-
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init (&forge, urids.mapFeatureData());
-    const LV2_URID patchSet = urids.map (LV2_PATCH__Set);
-    const LV2_URID patchProperty = urids.map (LV2_PATCH__property);
-    const LV2_URID patchValue = urids.map (LV2_PATCH__value);
-    const LV2_URID atomChunk = urids.map (LV2_ATOM__Chunk);
-
-    StereoAudio output (2, std::vector<float> (static_cast<size_t> (totalFrames)));
     lilv_instance_activate (instance);
-    for (long position = 0; position < totalFrames; position += blockSize)
+    auto change = changes.begin();
+    for (long position = 0; position < totalFrames;)
     {
-        const int frames = static_cast<int> (std::min<long> (blockSize, totalFrames - position));
+        for (; change != changes.end() && change->fromFrame <= position; ++change)
+            for (const auto& [symbol, value] : change->values)
+                controls[indexOf (symbol)] = value;
+
+        long end = std::min<long> (position + blockSize, totalFrames);
+        if (change != changes.end())
+            end = std::min (end, change->fromFrame);
+        const int frames = static_cast<int> (end - position);
+
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < frames; ++i)
-                inputBlock[channel][i] = position + i < inputFrames ? input[channel][position + i] : 0.0f;
-
-        // The settings travel with the first block, at its first frame.
-        lv2_atom_forge_set_buffer (&forge, static_cast<uint8_t*> (control.data()), control.size());
-        LV2_Atom_Forge_Frame sequenceFrame;
-        lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
-        if (position == 0)
-            for (const auto& [uri, value] : settings)
-            {
-                LV2_Atom_Forge_Frame objectFrame;
-                lv2_atom_forge_frame_time (&forge, 0);
-                lv2_atom_forge_object (&forge, &objectFrame, 0, patchSet);
-                lv2_atom_forge_key (&forge, patchProperty);
-                lv2_atom_forge_urid (&forge, urids.map (uri));
-                lv2_atom_forge_key (&forge, patchValue);
-                lv2_atom_forge_float (&forge, value);
-                lv2_atom_forge_pop (&forge, &objectFrame);
-            }
-        lv2_atom_forge_pop (&forge, &sequenceFrame);
-
-        notifications.sequence()->atom.type = atomChunk;
-        notifications.sequence()->atom.size = notifications.size() - sizeof (LV2_Atom);
-
+                audioIn[channel][i] = position + i < inputFrames ? input[channel][position + i] : 0.0f;
         lilv_instance_run (instance, static_cast<uint32_t> (frames));
         for (int channel = 0; channel < 2; ++channel)
-            std::copy_n (outputBlock[channel].begin(), frames, output[channel].begin() + position);
+            std::copy_n (audioOut[channel].begin(), frames, rendered.audio[channel].begin() + position);
+        position = end;
     }
     lilv_instance_deactivate (instance);
     lilv_instance_free (instance);
-    return output;
+
+    for (const auto& port : declared)
+        if (port.classes.count ("ControlPort") != 0 && port.classes.count ("OutputPort") != 0)
+            rendered.outputs[port.symbol] = controls[port.index];
+    return rendered;
 }
 } // namespace lv2host

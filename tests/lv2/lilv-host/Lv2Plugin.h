@@ -1,8 +1,7 @@
 #pragma once
-// The plug-in as an LV2 host finds it with lilv: the bundle found through LV2_PATH, its
-// parameters as the bundle declares them, and instances run with the features the bundle asks
-// for. Parameters are set as a host's generic controls set them: a patch:Set message on the
-// control input port.
+// The plug-in as an LV2 host finds it with lilv: the bundle found through LV2_PATH, its ports as
+// the bundle declares them, its presets, and instances made with no feature at all and run with
+// every control port set the way a host's generic controls set them.
 
 #include "UridMap.h"
 
@@ -10,6 +9,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,12 +19,18 @@ struct ScalePoint
 {
     std::string label;
     float value = 0.0f;
+
+    bool operator== (const ScalePoint&) const = default;
 };
 
-struct DeclaredParameter
+struct DeclaredPort
 {
-    std::string uri;
-    std::string label;
+    unsigned index = 0;
+    std::string symbol, name;
+    std::set<std::string> classes;    // local names in the LV2 core vocabulary: InputPort, ControlPort, ...
+    std::set<std::string> properties; // lv2:portProperty local names: integer, toggled, ...
+    std::string designation;          // the full URI, or empty
+    std::string unit;                 // the units vocabulary's local name, or empty
     std::optional<float> minimum, maximum, defaultValue;
     std::vector<ScalePoint> scalePoints; // in ascending value order
 };
@@ -32,34 +38,55 @@ struct DeclaredParameter
 // Audio is stereo, one vector per channel.
 using StereoAudio = std::vector<std::vector<float>>;
 
+// What a control port holds over a stretch of blocks, from a frame on.
+using ControlValues = std::map<std::string, float>; // by port symbol
+
+struct ControlChange
+{
+    long fromFrame = 0; // a block starts here
+    ControlValues values;
+};
+
+struct Rendered
+{
+    StereoAudio audio;
+    ControlValues outputs; // the output control ports after the last block
+};
+
 class Lv2Plugin
 {
 public:
     // Loads every bundle on LV2_PATH and finds the plug-in; throws std::runtime_error when it
-    // is not there or asks for a feature this host does not provide.
+    // is not there.
     explicit Lv2Plugin (const std::string& pluginUri);
     ~Lv2Plugin();
     Lv2Plugin (const Lv2Plugin&) = delete;
     Lv2Plugin& operator= (const Lv2Plugin&) = delete;
 
     std::string bundlePath() const;
+    std::string classUri() const;
+    std::string name() const;
+    std::optional<std::string> authorName() const;
     std::optional<std::string> authorEmail() const;
     std::optional<std::string> authorHomepage() const;
     std::vector<std::string> requiredFeatures() const;
+    std::vector<DeclaredPort> ports() const;
 
-    // The parameters the plug-in accepts through patch:Set (patch:writable), in declared order.
-    std::vector<DeclaredParameter> parameters() const;
+    // Preset labels to their URIs.
+    std::map<std::string, std::string> presets() const;
 
-    // Runs `input` followed by `tailFrames` of silence through a fresh instance in blocks of
-    // `blockSize`, after setting the given parameters (URI to value in the declared range) with
-    // patch:Set messages ahead of the first block.
-    StereoAudio render (const StereoAudio& input, long tailFrames, double sampleRate, int blockSize,
-                        const std::map<std::string, float>& settings);
+    // The control values a preset sets, as a host applies it: lilv reads the preset's state and
+    // hands each port value to the host.
+    ControlValues presetValues (const std::string& presetUri);
+
+    // Runs `input` followed by `tailFrames` of silence through a fresh instance, made with no
+    // features, in blocks of `blockSize`. Every input control port starts at its default; the
+    // changes apply from the block that starts at their frame (a block is cut there).
+    Rendered render (const StereoAudio& input, long tailFrames, double sampleRate, int blockSize,
+                     const std::vector<ControlChange>& changes);
 
 private:
     std::string stringOf (const LilvNode* subject, const char* predicate) const;
-    std::optional<float> numberOf (const LilvNode* subject, const char* predicate) const;
-    uint32_t portIndex (const char* symbol) const;
 
     UridMap urids;
     LilvWorld* world = nullptr;
