@@ -4,6 +4,7 @@
 
 #include "Lv2Ports.h"
 #include "ProductIdentity.h"
+#include "dsp/ScopedFlushDenormals.h"
 #include "dsp/UsableSampleRate.h"
 #include "engine/AudioEngine.h"
 #include "plugin/MeterBallistics.h"
@@ -19,6 +20,9 @@ namespace vell::lv2
 {
 namespace
 {
+    // One instance as a host drives it. The constructor (instantiate) allocates; activate, run and
+    // connect come from the host's audio or instantiation threads as LV2 defines and never
+    // allocate, lock or call the system. Stereo only: in and out are two channels each.
     class TavornLv2Plugin
     {
     public:
@@ -44,6 +48,7 @@ namespace
 
         void run (std::uint32_t numFrames) noexcept
         {
+            const ScopedFlushDenormals flushDenormals; // the meters decay towards zero too
             write (Port::latency, 0.0f);
 
             const float* inputs[] { port (Port::inLeft), port (Port::inRight) };
