@@ -227,7 +227,13 @@ std::pair<Render, Render> render (const Lv2Module& module, const Scenario& scena
 int usage()
 {
     std::fprintf (stderr, "usage: tavorn-lv2-render MODULE OUT_FOLDER --scenario NAME [--rate HZ] [--block FRAMES] [--seconds S]\n"
-                          "           [--in-place] [--dry] [SYMBOL=VALUE[@SECONDS]]... [--scenario NAME ...]...\n");
+                          "           [--in-place] [--dry] [SYMBOL=VALUE[@SECONDS]]... [--scenario NAME ...]...\n"
+                          "  OUT_FOLDER must be new or empty; defaults: 48000 Hz, blocks of 512 frames, 2 seconds\n"
+                          "  SYMBOL: enabled");
+    for (const auto& spec : parameterTable)
+        std::fprintf (stderr, ", %.*s", (int) spec.id.size(), spec.id.data());
+    std::fprintf (stderr, "\n  VALUE holds from the first block starting at or after SECONDS (default 0)\n"
+                          "  --in-place: the same buffers for input and output; --dry: the input, without the plug-in\n");
     return 2;
 }
 } // namespace
