@@ -131,7 +131,8 @@ std::vector<Scenario> scenariosFrom (int argc, char* argv[])
         {
             Scenario scenario;
             scenario.name = argv[++i];
-            if (! usableName (scenario.name) || ! names.insert (scenario.name).second)
+            // Each scenario writes NAME and NAME-meters: neither may meet another's.
+            if (! usableName (scenario.name) || ! names.insert (scenario.name).second || ! names.insert (scenario.name + "-meters").second)
                 throw std::invalid_argument ("a scenario needs a name of its own of letters, digits, '.', '_' and '-': " + scenario.name);
             scenarios.push_back (scenario);
             continue;
