@@ -7,6 +7,7 @@
 #include "dsp/ScopedFlushDenormals.h"
 #include "dsp/UsableSampleRate.h"
 #include "engine/AudioEngine.h"
+#include "engine/ParameterGrid.h"
 #include "plugin/MeterBallistics.h"
 
 #include <lv2/core/lv2.h>
@@ -90,12 +91,13 @@ namespace
             return source == nullptr || ! (*source < 0.5f); // a value that is no number plays
         }
 
-        // Control ports hold what the host set at the block's start, for the whole block.
+        // Control ports hold what the host set at the block's start, for the whole block. Each value
+        // plays as the VST3 plays the same value.
         EngineSettings settingsFromPorts() const noexcept
         {
             EngineSettings settings;
             for (const auto& spec : parameterTable)
-                setFromHostValue (settings, spec.parameter, parameterValue (spec.parameter));
+                setFromHostValue (settings, spec.parameter, onParameterGrid (spec, parameterValue (spec.parameter)));
             return settings;
         }
 

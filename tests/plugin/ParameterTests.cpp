@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ExpectedParameters.h"
+#include "engine/ParameterGrid.h"
 #include "lift/LiftStyle.h"
 #include "plugin/ParameterText.h"
 #include "plugin/Parameters.h"
@@ -189,4 +190,32 @@ TEST (LiftStyleChoice, FromTheThreeStyleParameters)
     };
     for (const auto& c : cases)
         EXPECT_EQ ((int) liftStyleFor (c.profile, c.ascend, c.bloom), c.style) << c.profile << c.ascend << c.bloom;
+}
+
+// A plain value a host hands the LV2 plug-in plays as the same value set on the VST3 parameter:
+// the framework's own parameter is the oracle, over a sweep across and beyond each range with
+// values between the steps.
+TEST (Parameters, TheGridPlainValuesGoThroughHoldsThemAsTheFrameworksParametersDo)
+{
+    TavornProcessor processor;
+    for (const auto& spec : parameterTable)
+    {
+        if (spec.kind != ParameterKind::continuous)
+            continue;
+        SCOPED_TRACE (std::string (spec.id));
+        auto& parameter = parameterOf (processor, spec.id);
+        auto* held = processor.parameters.getRawParameterValue (juce::String (spec.id.data(), spec.id.size()));
+        const float width = spec.maximum - spec.minimum;
+        for (int i = -300; i <= 3300; ++i)
+        {
+            const float value = spec.minimum + width * (float) i / 3000.0f + (float) (i % 7) * 1.0e-4f;
+            parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+            ASSERT_EQ (onParameterGrid (spec, value), held->load()) << value;
+        }
+        for (const float value : { 0.3f, -0.3f, 0.6f, 6.05f, 1.0e30f, -1.0e30f })
+        {
+            parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+            EXPECT_EQ (onParameterGrid (spec, value), held->load()) << value;
+        }
+    }
 }
