@@ -186,6 +186,31 @@ TEST_F (OpenWindow, TakesTheSizeTheHostAsksWithinItsLimits)
     // Beyond the largest size: the window stays at 1.6 times its design size.
     EXPECT_EQ (host.hostResize (2000, 1200), 0);
     EXPECT_TRUE (host.idleUntil ([this] { return host.windowSize() == std::make_pair (1152, 736); }));
+
+    // The host sized its own window already: the window does not ask it back.
+    EXPECT_TRUE (host.events().empty());
+}
+
+TEST_F (OpenWindow, TellsTheHostTheSizeTheUserDragsItTo)
+{
+    // The resizing corner, 180 x 115 pixels outwards: the window's own proportions.
+    host.pressMouse (712, 452);
+    host.dragMouse (802, 510);
+    host.idle (5);
+    host.dragMouse (892, 567);
+    host.idle (5);
+    host.releaseMouse();
+    EXPECT_TRUE (host.idleUntil ([this] { return host.windowSize() == std::make_pair (900, 575); }));
+    // The size is reached before the button's release is handled; the framework would carry a
+    // button still held into the next window of the process.
+    host.idle (10);
+
+    ASSERT_FALSE (host.events().empty());
+    const auto& last = host.events().back();
+    EXPECT_EQ (last.kind, HostEvent::Kind::resize);
+    EXPECT_EQ (last.width, 900);
+    EXPECT_EQ (last.height, 575);
+    EXPECT_TRUE (host.writes().empty());
 }
 
 TEST (UiModule, ClosesCleanlyAndOpensAgain)
@@ -202,5 +227,31 @@ TEST (UiModule, ClosesCleanlyAndOpensAgain)
         EXPECT_EQ (host.numChildrenOfParent(), 0) << "round " << round;
     }
     EXPECT_TRUE (host.writes().empty());
+    EXPECT_EQ (X11UiHost::unexpectedXErrors(), std::vector<std::string>());
+}
+
+TEST (UiModule, NeedsAParentWindowAndNothingElseBeyondIdleCalls)
+{
+    X11UiHost host;
+    EXPECT_FALSE (host.open ({ LV2_UI__parent }));
+
+    ASSERT_TRUE (host.open ({ LV2_UI__resize, LV2_UI__touch }));
+    ASSERT_TRUE (host.idleUntil ([&] { return host.isViewable(); }));
+    host.dragMouse (-50, -50);
+    host.idle (30);
+    EXPECT_EQ (host.windowSize(), std::make_pair (720, 460));
+    host.portEvent (port::mass, 0.6f);
+    host.idle (10);
+    host.pressMouse (massDialX, massDialY);
+    host.dragMouse (massDialX, massDialY - 20);
+    host.idle (5);
+    host.releaseMouse();
+    ASSERT_TRUE (host.idleUntil ([&] { return ! host.writes().empty(); }));
+    host.idle (10);
+    EXPECT_EQ (host.writes().back().port, port::mass);
+    EXPECT_FLOAT_EQ (host.writes().back().value, 0.7f);
+    for (const auto& event : host.events())
+        EXPECT_EQ (event.kind, HostEvent::Kind::write) << "no touch or resize without the features";
+    host.close();
     EXPECT_EQ (X11UiHost::unexpectedXErrors(), std::vector<std::string>());
 }

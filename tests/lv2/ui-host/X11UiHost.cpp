@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -89,15 +90,19 @@ X11UiHost::~X11UiHost()
     XCloseDisplay (x11);
 }
 
-bool X11UiHost::open()
+bool X11UiHost::open (const std::vector<std::string>& withheldFeatures)
 {
     const LV2_Feature parentFeature { LV2_UI__parent, (void*) parentWindow };
     const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
     const LV2_Feature resizeFeatureEntry { LV2_UI__resize, &resizeFeature };
     const LV2_Feature touchFeatureEntry { LV2_UI__touch, &touchFeature };
-    const LV2_Feature* const features[] { &parentFeature, &idleFeature, &resizeFeatureEntry, &touchFeatureEntry, nullptr };
+    std::vector<const LV2_Feature*> features;
+    for (const auto* feature : { &parentFeature, &idleFeature, &resizeFeatureEntry, &touchFeatureEntry })
+        if (std::find (withheldFeatures.begin(), withheldFeatures.end(), feature->URI) == withheldFeatures.end())
+            features.push_back (feature);
+    features.push_back (nullptr);
 
-    ui = descriptor->instantiate (descriptor, TAVORN_LV2_URI, TAVORN_LV2_BUNDLE, write, this, &widget, features);
+    ui = descriptor->instantiate (descriptor, TAVORN_LV2_URI, TAVORN_LV2_BUNDLE, write, this, &widget, features.data());
     return ui != nullptr && widget != nullptr;
 }
 

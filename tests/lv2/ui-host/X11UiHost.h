@@ -44,7 +44,9 @@ public:
     X11UiHost();
     ~X11UiHost();
 
-    bool open();  // instantiates the window; false if the module refused
+    // Instantiates the window with every feature the host has, or all but those named; false if
+    // the module refused.
+    bool open (const std::vector<std::string>& withheldFeatures = {});
     void close(); // cleanup
 
     void portEvent (std::uint32_t port, float value);
