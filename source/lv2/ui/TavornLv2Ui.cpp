@@ -7,6 +7,7 @@
 #include "ProductIdentity.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,12 +15,23 @@ namespace
 {
 using vell::lv2::Lv2Window;
 
-const void* findFeature (const LV2_Feature* const* features, const char* uri)
+const LV2_Feature* featureOf (const LV2_Feature* const* features, const char* uri)
 {
     for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
         if (std::strcmp ((*feature)->URI, uri) == 0)
-            return (*feature)->data;
+            return *feature;
     return nullptr;
+}
+
+bool hasFeature (const LV2_Feature* const* features, const char* uri)
+{
+    return featureOf (features, uri) != nullptr;
+}
+
+const void* findFeature (const LV2_Feature* const* features, const char* uri)
+{
+    const auto* feature = featureOf (features, uri);
+    return feature != nullptr ? feature->data : nullptr;
 }
 
 Lv2Window& windowOf (LV2UI_Handle handle)
@@ -34,8 +46,10 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const 
         || widget == nullptr)
         return nullptr;
 
+    // Without idle calls nothing would ever be drawn: a host that makes none is better off
+    // showing its own controls. The feature's presence is the host's promise; it carries no data.
     auto* parent = const_cast<void*> (findFeature (features, LV2_UI__parent));
-    if (parent == nullptr)
+    if (parent == nullptr || ! hasFeature (features, LV2_UI__idleInterface))
         return nullptr;
 
     const vell::lv2::PortLink::Host host { write, controller,
@@ -44,9 +58,11 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const 
 
     try
     {
-        auto* window = new Lv2Window (parent, host, hostResize);
-        *widget = window->widget();
-        return window;
+        // No widget when the framework could not reach the X server the host's window is on.
+        auto window = std::make_unique<Lv2Window> (parent, host, hostResize);
+        if ((*widget = window->widget()) == nullptr)
+            return nullptr;
+        return window.release();
     }
     catch (...)
     {

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 using tavorn_test::HostEvent;
 using tavorn_test::X11UiHost;
 
@@ -34,6 +32,10 @@ namespace port
 constexpr int massDialX = 188;
 constexpr int massDialY = 200;
 
+// In the host's window (1400 x 900), beside the plug-in's.
+constexpr int besideX = 1300;
+constexpr int besideY = 850;
+
 struct OpenWindow : ::testing::Test
 {
     X11UiHost host;
@@ -44,7 +46,7 @@ struct OpenWindow : ::testing::Test
         ASSERT_TRUE (host.open());
         ASSERT_TRUE (host.idleUntil ([this] { return host.isViewable(); }));
         // Keep the pointer off the window, so nothing is drawn hovered.
-        host.dragMouse (-50, -50);
+        host.dragMouse (besideX, besideY);
         host.idle (30);
         eventsOnOpening = host.events();
         host.clearEvents();
@@ -234,10 +236,11 @@ TEST (UiModule, NeedsAParentWindowAndNothingElseBeyondIdleCalls)
 {
     X11UiHost host;
     EXPECT_FALSE (host.open ({ LV2_UI__parent }));
+    EXPECT_FALSE (host.open ({ LV2_UI__idleInterface }));
 
     ASSERT_TRUE (host.open ({ LV2_UI__resize, LV2_UI__touch }));
     ASSERT_TRUE (host.idleUntil ([&] { return host.isViewable(); }));
-    host.dragMouse (-50, -50);
+    host.dragMouse (besideX, besideY);
     host.idle (30);
     EXPECT_EQ (host.windowSize(), std::make_pair (720, 460));
     host.portEvent (port::mass, 0.6f);

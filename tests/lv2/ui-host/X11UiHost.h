@@ -64,8 +64,7 @@ public:
     void pressKey (unsigned long keySym);
 
     XWindowId window() const { return (XWindowId) widget; }
-    XWindowId parent() const { return parentWindow; }
-        bool isViewable() const;
+    bool isViewable() const;
     std::pair<int, int> windowSize() const;
     std::vector<std::uint32_t> windowPixels() const;
     int numChildrenOfParent() const;
