@@ -101,7 +101,11 @@ void TavornProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
 
 void TavornProcessor::updateMeters (float inPeak, float outPeak, int numSamples, const EngineMeters& engineMeters) noexcept
 {
-    const auto& readings = ballistics.update (inPeak, outPeak, numSamples, engineMeters);
+    publishMeters (ballistics.update (inPeak, outPeak, numSamples, engineMeters));
+}
+
+void TavornProcessor::publishMeters (const MeterReadings& readings) noexcept
+{
     MeterValues::write (meters.inputPeak, readings.inputPeak);
     MeterValues::write (meters.outputPeak, readings.outputPeak);
     MeterValues::write (meters.gainReductionDb, readings.gainReductionDb);

@@ -58,6 +58,10 @@ public:
 
     const MeterValues& getMeters() const noexcept { return meters; }
 
+    // Sets what the editor's meters show. processBlock does it for every block; a window whose
+    // engine runs elsewhere (the LV2 window, fed from the plug-in's meter ports) does it instead.
+    void publishMeters (const MeterReadings& readings) noexcept;
+
     juce::AudioProcessorValueTreeState parameters;
 
 private:
