@@ -11,7 +11,7 @@ dsp_packages=(build-essential cmake ccache libgtest-dev libsimde-dev lv2-dev)
 packages=(
     "${dsp_packages[@]}" pkg-config git
     juce-modules-source liblilv-dev lilv-utils jalv jackd2 libsndfile1-dev sordi
-    libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
+    libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev
     libgl-dev libgtk-3-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libebur128-dev sox
