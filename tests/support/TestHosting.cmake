@@ -16,7 +16,9 @@ target_compile_definitions(tavorn_test_hosting PUBLIC
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0)
+    JUCE_REPORT_APP_USAGE=0
+    # The hosted-editor test runs the message loop for a while from inside a test.
+    JUCE_MODAL_LOOPS_PERMITTED=1)
 # The programs compile the framework's headers exactly as the library was compiled.
 target_compile_definitions(tavorn_test_hosting INTERFACE
     $<TARGET_PROPERTY:tavorn_test_hosting,COMPILE_DEFINITIONS>)
