@@ -4,9 +4,9 @@
 #
 #     build-windows/Vellurant TAVORN.vst3/Contents/x86_64-win/Vellurant TAVORN.vst3
 #
-# The bundle is assembled and checked (entry points exported, Windows system DLLs only) in a
-# scratch directory and moved into place at the end: a failed run leaves no bundle, or the
-# previous one, never half of one.
+# The bundle is assembled and checked (the entry points and nothing else exported, Windows
+# system DLLs only) in a scratch directory and moved into place at the end: a failed run leaves
+# no bundle, or the previous one, never half of one.
 #
 # Usage: tools/windows/build-vst3.sh     (TAVORN_JOBS sets the parallel jobs, default 2)
 set -euo pipefail
