@@ -12,7 +12,7 @@ usage()
 usage: ./test.sh [PART...]      no PART: the whole suite (all, below)
 
   dsp        the JUCE-free DSP library, render harness and their tests (build-dsp/)
-  plugin     processor, editor, host, thread, LV2, VST3, fuzz-replay and soak tests (build/)
+  plugin     processor, editor, host, thread, LV2, VST3, exports, fuzz-replay and soak tests (build/)
   renderer   the renderer's tests (build/)
   install    the install rules and the Debian package, from a full build (build/)
   release    everything in build/ and all its tests: the four parts above together

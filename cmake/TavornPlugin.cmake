@@ -18,8 +18,6 @@ else()
     set(TAVORN_AUDIO_FILE_CODECS ON)
 endif()
 
-option(TAVORN_HOSTING "Compile JUCE's VST3 and LV2 hosting into the library, for the host-level tests" ON)
-
 juce_add_plugin(tavorn
     PRODUCT_NAME "${TAVORN_PRODUCT_NAME}"
     COMPANY_NAME "${TAVORN_MAKER}"
@@ -48,8 +46,10 @@ target_compile_definitions(tavorn
         JUCE_REPORT_APP_USAGE=0
         JUCE_USE_FLAC=$<BOOL:${TAVORN_AUDIO_FILE_CODECS}>
         JUCE_USE_OGGVORBIS=$<BOOL:${TAVORN_AUDIO_FILE_CODECS}>
-        JUCE_PLUGINHOST_VST3=$<BOOL:${TAVORN_HOSTING}>
-        JUCE_PLUGINHOST_LV2=$<AND:$<BOOL:${TAVORN_HOSTING}>,$<PLATFORM_ID:Linux>>
+        # What ships hosts no plug-ins: the hosting tests build their own copy of the framework
+        # with it (tests/support/TestHosting.cmake).
+        JUCE_PLUGINHOST_VST3=0
+        JUCE_PLUGINHOST_LV2=0
         JUCE_MODAL_LOOPS_PERMITTED=1)
 
 target_link_libraries(tavorn
@@ -65,9 +65,37 @@ target_link_libraries(tavorn
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+# A host binds a loaded module's exported functions before its own of the same name, and the
+# other way round: a module that exported the framework's, the product's or its bundled
+# libraries' symbols could end up calling the host's copies. Only the entry points leave it.
+if(TARGET tavorn_VST3)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        set(tavorn_vst3_exports ${CMAKE_CURRENT_LIST_DIR}/Vst3Module.exports)
+        target_link_options(tavorn_VST3 PRIVATE "LINKER:--version-script=${tavorn_vst3_exports}")
+        set_property(TARGET tavorn_VST3 APPEND PROPERTY LINK_DEPENDS ${tavorn_vst3_exports})
+    elseif(WIN32)
+        # The definition file names the export table outright; nothing is exported by default.
+        set(tavorn_vst3_exports ${CMAKE_CURRENT_LIST_DIR}/Vst3Module.def)
+        target_link_options(tavorn_VST3 PRIVATE "LINKER:--exclude-all-symbols" "${tavorn_vst3_exports}")
+        set_property(TARGET tavorn_VST3 APPEND PROPERTY LINK_DEPENDS ${tavorn_vst3_exports})
+    endif()
+endif()
+
+# A program holds one copy of the framework: the product library's, or the test-only hosting
+# copy of tests/support/TestHosting.cmake, which is compiled with other settings. Two copies in
+# one program would give one class two layouts.
+function(tavorn_claim_juce_copy target copy)
+    get_target_property(claimed ${target} TAVORN_JUCE_COPY)
+    if(claimed AND NOT claimed STREQUAL copy)
+        message(FATAL_ERROR "${target} would link both the ${claimed} and the ${copy} copy of JUCE")
+    endif()
+    set_target_properties(${target} PROPERTIES TAVORN_JUCE_COPY ${copy})
+endfunction()
+
 # Link another executable against the product library with exactly the library's JUCE
 # configuration, so JUCE's classes have one layout everywhere (and JUCE is compiled once).
 function(tavorn_use_product target)
+    tavorn_claim_juce_copy(${target} product)
     target_link_libraries(${target} PRIVATE tavorn tavorn_resources)
     target_include_directories(${target} PRIVATE
         $<TARGET_PROPERTY:tavorn,INCLUDE_DIRECTORIES>

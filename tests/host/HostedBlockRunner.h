@@ -1,6 +1,6 @@
 #pragma once
 
-// Driving a hosted instance (VST3 or LV2) block by block the way a host does, with every block
+// Driving a hosted instance block by block the way a host does, with every block
 // checked.
 
 #include "HostTestMaterial.h"

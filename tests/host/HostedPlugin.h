@@ -36,9 +36,9 @@ private:
     std::unique_ptr<juce::PluginDescription> description;
 };
 
-// Where TavornProcessor::processBlock and processBlockBypassed sit in a loaded plug-in module (the
-// VST3's or the LV2's shared object), for the audit to single them out; empty when the module is
-// not loaded or has no symbols.
+// Where TavornProcessor::processBlock and processBlockBypassed sit in a loaded plug-in module,
+// read from its symbol table (the module exports neither), for the audit to single them out;
+// empty when the module is not loaded or has no symbols.
 std::vector<RealTimeAudit::CodeRange> processorBlockCode (const char* moduleBinary);
 
 // Changes the instance's layout to mono or stereo on both sides; a host only does this while

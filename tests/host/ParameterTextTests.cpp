@@ -1,10 +1,9 @@
 // What a host shows for a parameter and what it makes of text a user types: for every value a
-// parameter can hold, its text reads back as the same value and the same text, through the
-// hosted VST3 exactly as through the processor itself.
-#include "ExpectedParameters.h"
+// parameter can hold, the hosted VST3 shows the product's own text, and that text reads back as
+// the same value and the same text (ProcessorParameterTextTests holds the processor itself to
+// the same texts).
 #include "HostedPlugin.h"
-
-#include "plugin/TavornProcessor.h"
+#include "LegalParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +11,6 @@ namespace vell::testing
 {
 namespace
 {
-
-// Legal values across the range: interval steps, items or switch positions.
-int numValuesOf (const expected::ParameterRow& row)
-{
-    return (int) std::lround ((row.maximum - row.minimum) / row.step) + 1;
-}
 
 TEST (ParameterText, EveryValueReadsBackFromItsTextThroughTheHost)
 {
@@ -28,22 +21,19 @@ TEST (ParameterText, EveryValueReadsBackFromItsTextThroughTheHost)
     HostedParameters hosted (*instance);
     ASSERT_TRUE (hosted.complete());
 
-    TavornProcessor local;
-
     for (const auto& row : expected::parameters)
     {
         SCOPED_TRACE (row.name.data());
         auto& parameter = hosted.named (row.name.data());
-        auto& localParameter = *local.parameters.getParameter (row.id.data());
         const int numValues = numValuesOf (row);
         const auto step = 1.0f / (float) (numValues - 1);
 
         for (int k = 0; k < numValues; ++k)
         {
-            const auto value = (float) k * step;
+            const auto value = hostValueOf (row, k);
             const auto text = parameter.getText (value, 1024);
 
-            ASSERT_EQ (text, localParameter.getText (value, 1024)) << "the host shows the plug-in's own text";
+            ASSERT_EQ (text, juce::String (productTextOf (row, k))) << "the host shows the plug-in's own text";
             const auto readBack = parameter.getValueForText (text);
             ASSERT_NEAR (readBack, value, 1.0e-5f) << text;
             ASSERT_EQ (parameter.getText (readBack, 1024), text);

@@ -22,11 +22,12 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/ci/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
-tools/ci/sanitizer-build.sh address tavorn_dsp_tests tavorn_plugin_tests tavorn_host_tests tavorn_thread_tests \
-    tavorn_renderer_tests tavorn_fuzz_state tavorn_fuzz_render_options
+tools/ci/sanitizer-build.sh address tavorn_dsp_tests tavorn_plugin_tests tavorn_hosted_vst3_tests tavorn_host_tests \
+    tavorn_processor_tests tavorn_thread_tests tavorn_renderer_tests tavorn_fuzz_state tavorn_fuzz_render_options
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
-for tests in tavorn_dsp_tests plugin/tavorn_plugin_tests host/tavorn_host_tests host/tavorn_thread_tests renderer/tavorn_renderer_tests; do
+for tests in tavorn_dsp_tests plugin/tavorn_plugin_tests plugin/tavorn_hosted_vst3_tests host/tavorn_host_tests \
+             host/tavorn_processor_tests host/tavorn_thread_tests renderer/tavorn_renderer_tests; do
     echo "-- $tests"
     (cd build-asan/tests && "./$tests" --gtest_brief=1)
 done

@@ -4,9 +4,9 @@
 #
 #     build-windows/Vellurant TAVORN.vst3/Contents/x86_64-win/Vellurant TAVORN.vst3
 #
-# The bundle is assembled and checked (entry points exported, Windows system DLLs only) in a
-# scratch directory and moved into place at the end: a failed run leaves no bundle, or the
-# previous one, never half of one.
+# The bundle is assembled and checked (the entry points and nothing else exported, Windows
+# system DLLs only) in a scratch directory and moved into place at the end: a failed run leaves
+# no bundle, or the previous one, never half of one.
 #
 # Usage: tools/windows/build-vst3.sh     (TAVORN_JOBS sets the parallel jobs, default 2)
 set -euo pipefail
@@ -51,11 +51,9 @@ module="$staging/$bundle_name/$module_path"
 # The shipped module carries no symbol table; the one in the build tree keeps it for debugging.
 "$mingw_triple-strip" --strip-unneeded "$module" || fail "stripping the module failed"
 
-# What a Windows host looks up by name.
-exports="$("$mingw_triple-objdump" -p "$module" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p')"
-for entry in GetPluginFactory InitDll ExitDll; do
-    grep -qw "$entry" <<< "$exports" || fail "the module does not export $entry"
-done
+# The entry points and nothing else.
+TAVORN_OBJDUMP="$mingw_triple-objdump" "$repository/tests/exports/check-exports.sh" "$module" "${vst3_module_exports[@]}" \
+    || fail "the module's export table is not exactly: ${vst3_module_exports[*]}"
 
 # Everything else is linked in: a DLL outside this list would have to ship beside the module.
 system_dlls="advapi32 comctl32 comdlg32 crypt32 d2d1 dwrite dxgi gdi32 imm32 kernel32 msvcrt ole32 oleaut32

@@ -3,8 +3,9 @@
 # audio with the Linux build's for the same input and settings.
 #
 #   1. builds the project's Windows test host (tools/vst3-host) with the MinGW toolchain;
-#   2. in a throw-away Wine prefix, with no display, runs its checks: entry points, class
-#      factory, class IDs, buses and layouts, parameters, saved state, processing, editor;
+#   2. compares the module's export table with its entry points; in a throw-away Wine prefix,
+#      with no display, runs the test host's checks: entry points, class factory, class IDs,
+#      buses and layouts, parameters, saved state, processing, editor;
 #   3. renders one test input through the module for each Lift style (Mass 0.6, Lift 0.4,
 #      blocks of 512), renders the same with the Linux renderer, and compares them: the same
 #      bits, except samples below 1e-30 where flushing denormals to zero may differ.
@@ -31,7 +32,7 @@ lift=0.4
 block=512
 
 wine="$(wine_program)"
-require_tools cmake make "$mingw_triple-g++-posix"
+require_tools cmake make "$mingw_triple-g++-posix" "$mingw_triple-objdump"
 [ -f "$bundle/Contents/x86_64-win/$(basename "$bundle")" ] \
     || fail "no Windows module in '$bundle': build it with tools/windows/build-vst3.sh"
 [ -x "$renderer" ] || fail "no Linux renderer at '$renderer': build the Linux tree first (cmake --build build --target tavorn-render)"
@@ -90,6 +91,9 @@ fi
     || fail "could not select Wine's null graphics driver"
 
 failures=0
+echo
+TAVORN_OBJDUMP="$mingw_triple-objdump" "$repository/tests/exports/check-exports.sh" \
+    "$bundle/Contents/x86_64-win/$(basename "$bundle")" "${vst3_module_exports[@]}" || failures=$((failures + 1))
 echo
 echo "What a Windows host sees of $(windows_path "$bundle"):"
 run_host check "$(windows_path "$bundle")" || failures=$((failures + 1))

@@ -8,6 +8,8 @@ vst3_bundle_name="$TAVORN_PRODUCT_NAME.vst3"
 mingw_triple=x86_64-w64-mingw32
 mingw_sysroot="/usr/$mingw_triple"
 build_jobs="${TAVORN_JOBS:-2}"
+# The Windows module's whole export table: what a Windows host looks up by name.
+vst3_module_exports=(GetPluginFactory InitDll ExitDll)
 # Written by the Windows module's CMake configuration (cmake/WindowsInstaller.cmake).
 product_defines="$repository/build-windows/cmake/installer/product.nsh"
 
