@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks that shipped binaries carry no plug-in hosting: none of the framework's plug-in format
 # classes and none of the RDF libraries its LV2 hosting bundles. Reads each binary's full symbol
-# table (`nm -C`), so it needs the unstripped build artefacts; a binary without the product's
-# processor in its symbols is refused rather than passed.
+# table (`nm -C`), so it needs the unstripped build artefacts; a binary without the engine's
+# entry in its symbols is refused rather than passed.
 #
 #   check-no-plugin-hosting.sh BINARY...
 set -euo pipefail
@@ -16,8 +16,8 @@ failures=0
 for binary in "$@"; do
     [ -f "$binary" ] || { echo "error: no binary at '$binary'" >&2; exit 1; }
     symbols="$(nm -C "$binary")"
-    if ! grep -q 'vell::TavornProcessor::processBlock' <<< "$symbols"; then
-        echo "$binary: no vell::TavornProcessor::processBlock among its symbols (stripped?): cannot tell"
+    if ! grep -q 'vell::AudioEngine::process' <<< "$symbols"; then
+        echo "$binary: no vell::AudioEngine::process among its symbols (stripped?): cannot tell"
         failures=$((failures + 1))
         continue
     fi
