@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The page in headless Chromium: it loads without console errors, the dials and the Lift style
-selector change what plays (the meters move), and its offline render of the demo loop is the
-same bits as tavorn-render with the same settings.
+selector change what plays (the meters move), its offline renders are the same bits as
+tavorn-render's with the same settings whatever the file's format and whenever it was chosen,
+it refuses the files the renderer refuses with the renderer's words, and every control is
+reached and set from the keyboard and read through the accessibility tree.
 
 usage: web/test-page.py PAGE_DIR TAVORN_RENDER [--screenshot PNG]
 """
@@ -48,6 +50,26 @@ def write_listener_file(path, rate=44100, seconds=3.0):
     header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, 3, 1, rate,
                          rate * 4, 4, 32, b"data", len(data))
     path.write_bytes(header + data)
+
+
+def write_pcm_wav(path, channels, rate, seconds, promised_seconds=None):
+    """16-bit PCM; a header that promises more than the file holds when promised_seconds is given."""
+    frames = int(rate * seconds)
+    samples = [int(8000 * math.sin(2 * math.pi * (220 + 110 * c) * i / rate)) for i in range(frames) for c in range(channels)]
+    data = struct.pack(f"<{len(samples)}h", *samples)
+    stated = int(rate * promised_seconds) * channels * 2 if promised_seconds else len(data)
+    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + stated, b"WAVE", b"fmt ", 16, 1, channels, rate,
+                         rate * channels * 2, channels * 2, 16, b"data", stated)
+    path.write_bytes(header + data)
+
+
+def renderer_refusal(args, path):
+    """What tavorn-render says about a file it will not render, for the file named as the page names it."""
+    result = subprocess.run([str(pathlib.Path(args.renderer).resolve()), path.name, "out.wav"], cwd=path.parent,
+                            capture_output=True, text=True)
+    line = result.stderr.strip().splitlines()[-1] if result.stderr.strip() else ""
+    # The renderer's own way round a cut-off file is an option of its command line, not the page's.
+    return result.returncode, line.removeprefix("tavorn-render: ").split("; --allow-truncated")[0]
 
 
 def compare_with_renderer(args, source, rendered, label):
@@ -120,6 +142,113 @@ def set_slider(driver, panel_id, value):
                           "s.dispatchEvent(new Event('input'));", f"#{panel_id} input", value)
 
 
+def apply_settings(driver, mass, lift, style, voicing, tone, drive, **_):
+    set_dial(driver, "mass", mass)
+    set_dial(driver, "lift", lift)
+    Select(driver.find_element(By.ID, "liftStyle")).select_by_visible_text(style)
+    driver.find_element(By.ID, "massSettings").click()
+    Select(driver.find_element(By.ID, "massVoicing")).select_by_visible_text(voicing)
+    set_slider(driver, "massTone", tone)
+    set_slider(driver, "massDrive", drive)
+    driver.find_element(By.ID, "massSettings").click()
+
+
+REST_SETTINGS = {"mass": "0", "lift": "0", "style": "Bloom", "voicing": "Tilt", "tone": "0", "drive": "0"}
+
+
+def choose_file(driver, path):
+    driver.find_element(By.ID, "file").send_keys(str(path))
+    WebDriverWait(driver, 30).until(lambda d: path.name in d.find_element(By.ID, "status").text
+                                    and not d.find_element(By.ID, "status").text.startswith("Reading"))
+    return driver.find_element(By.ID, "status").text
+
+
+def value_of(node):
+    """A number as the tree has it (a float32 held value, 0.30000001192...) to six digits."""
+    value = node.get("value", {}).get("value")
+    return float(f"{value:.6g}") if isinstance(value, float) else value
+
+
+def controls(driver):
+    """The page's controls as the accessibility tree has them: name -> (role, value, description)."""
+    tree = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})
+    found = {}
+    for node in tree["nodes"]:
+        role = node.get("role", {}).get("value")
+        if node.get("ignored") or role not in ("slider", "combobox", "button", "textbox"):
+            continue
+        properties = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
+        found[node.get("name", {}).get("value", "")] = (
+            role, value_of(node), node.get("description", {}).get("value"),
+            properties.get("valuemin"), properties.get("valuemax"), properties.get("pressed"))
+    return found
+
+
+def focused_name(driver):
+    return driver.execute_script("const e = document.activeElement;"
+                                 "return e.getAttribute('aria-label') || e.textContent.trim() || e.id;")
+
+
+# Tab from the top of the page with the Tone / Drive panel open, and each stop's name.
+TAB_ORDER = ["Mass", "Mass value", "Done", "Mass voicing", "Tone", "Input drive", "Lift", "Lift value",
+             "Lift profile", "Play", "Bypass", "Demo loop", "file", "Render to file"]
+
+# Each slider taken to its ends with Home and End, then one page and one step up from the
+# bottom: (key, value, text as the plug-in writes it).
+KEYBOARD_ENDS = {
+    "Mass": [("END", 100, "100%"), ("HOME", 0, "0%"), ("PAGE_UP", 10, "10%"), ("ARROW_UP", 11, "11%")],
+    "Lift": [("END", 100, "100%"), ("HOME", 0, "0%"), ("PAGE_UP", 10, "10%"), ("ARROW_RIGHT", 11, "11%")],
+    "Tone": [("END", 1, "100"), ("HOME", -1, "-100"), ("ARROW_UP", -0.99, "-99")],
+    "Input drive": [("END", 18, "+18.0 dB"), ("HOME", -18, "-18.0 dB"), ("ARROW_UP", -17.9, "-17.9 dB")],
+}
+
+# The accessibility tree's line for each control with the render settings applied:
+# name: (role, value, description, minimum, maximum, pressed).
+RENDER_SETTINGS_TREE = {
+    "Mass": ("slider", 80, "80%", 0, 100, None),
+    "Mass value": ("textbox", "80%", None, None, None, None),
+    "Done": ("button", None, "Adjust tone, voicing and input drive", None, None, None),
+    "Mass voicing": ("combobox", "Focus", "Tilt shapes the output. Focus drives a frequency band into saturation.",
+                     None, None, None),
+    "Tone": ("slider", 0.3, "30", -1, 1, None),
+    "Input drive": ("slider", 6, "+6.0 dB", -18, 18, None),
+    "Lift": ("slider", 55, "55%", 0, 100, None),
+    "Lift value": ("textbox", "55%", None, None, None, None),
+    "Lift profile": ("combobox", "Spiral", "Choose a buildup profile", None, None, None),
+    "Bypass": ("button", None, "Hear the input without TAVORN", None, None, "false"),
+}
+
+
+def check_keyboard(driver):
+    driver.find_element(By.ID, "massSettings").click()
+    # From the first control on, as a click on the page's top would start.
+    driver.execute_script("document.querySelector('#mass canvas').focus()")
+    order = [focused_name(driver)]
+    for _ in TAB_ORDER[1:]:
+        webdriver.ActionChains(driver).send_keys(Keys.TAB).perform()
+        order.append(focused_name(driver))
+    check(order == TAB_ORDER, f"Tab order {order}")
+    marked = driver.execute_script(
+        "return ['play', 'bypass', 'demo', 'render', 'liftStyle', 'massSettings'].filter((id) => {"
+        " const e = document.getElementById(id); e.focus({ focusVisible: true });"
+        " return getComputedStyle(e).outlineStyle === 'none'; })")
+    check(not marked, f"a focus mark on every button and selector (none on {marked})")
+
+    selectors = {"Mass": "#mass canvas", "Lift": "#lift canvas", "Tone": "#massTone input", "Input drive": "#massDrive input"}
+    for name, presses in KEYBOARD_ENDS.items():
+        element = driver.find_element(By.CSS_SELECTOR, selectors[name])
+        for key, value, text in presses:
+            element.send_keys(getattr(Keys, key))
+            role, now, described, *_ = controls(driver)[name]
+            check((role, now, described) == ("slider", value, text),
+                  f"{name} after {key}: {role} {now} \"{described}\" (expected {value} \"{text}\")")
+    overflowing = driver.execute_script(
+        "return [...document.querySelectorAll('.detail output, .valuebox')].filter((e) => e.scrollWidth > e.clientWidth)"
+        ".map((e) => e.textContent || e.value)")
+    check(not overflowing, f"every value fits its box at the ends ({overflowing})")
+    driver.find_element(By.ID, "massSettings").click()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("page")
@@ -148,12 +277,31 @@ def main():
 
 
 def run(driver, url, page, downloads, args):
+    scratch = downloads.parent
     driver.get(url)
     WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in d.find_element(By.ID, "status").text)
     check(True, "page loaded the engine and the demo loop: " + driver.find_element(By.ID, "status").text)
     styles = [o.text for o in Select(driver.find_element(By.ID, "liftStyle")).options]
     check(styles == ["Classic", "Air", "Spiral", "Surge", "Ascend", "Bloom"], f"Lift styles {styles}")
 
+    # A 44.1 kHz FLAC chosen before anything has played, and the same file again after Play.
+    source_wav = scratch / "flac-source.wav"
+    write_pcm_wav(source_wav, 2, 44100, 2.0)
+    early, late = scratch / "early.flac", scratch / "late.flac"
+    subprocess.run(["sox", str(source_wav), str(early)], check=True)
+    late.write_bytes(early.read_bytes())
+    apply_settings(driver, **RENDER_SETTINGS)
+    status = choose_file(driver, early)
+    check("stereo, 44100 Hz" in status, f"a FLAC chosen before Play is read at its own rate: {status}")
+    early_render = render_in_page(driver, downloads, "early-tavorn.wav")
+    compare_with_renderer(args, early, early_render, "page render of a FLAC chosen before Play")
+    apply_settings(driver, **REST_SETTINGS)
+
+    check_keyboard(driver)
+    apply_settings(driver, **REST_SETTINGS)
+
+    driver.find_element(By.ID, "demo").click()
+    WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in d.find_element(By.ID, "status").text)
     driver.find_element(By.ID, "play").click()
     WebDriverWait(driver, 10).until(lambda d: d.find_element(By.ID, "play").text == "Stop")
     rest = meters_after(driver, 1.5)
@@ -183,13 +331,12 @@ def run(driver, url, page, downloads, args):
     driver.find_element(By.ID, "bypass").click()
 
     # The render: settings through the window's own controls.
-    set_dial(driver, "mass", RENDER_SETTINGS["mass"])
-    set_dial(driver, "lift", RENDER_SETTINGS["lift"])
-    Select(driver.find_element(By.ID, "liftStyle")).select_by_visible_text(RENDER_SETTINGS["style"])
+    apply_settings(driver, **RENDER_SETTINGS)
     driver.find_element(By.ID, "massSettings").click()
-    Select(driver.find_element(By.ID, "massVoicing")).select_by_visible_text(RENDER_SETTINGS["voicing"])
-    set_slider(driver, "massTone", RENDER_SETTINGS["tone"])
-    set_slider(driver, "massDrive", RENDER_SETTINGS["drive"])
+    tree = controls(driver)
+    for name, expected in RENDER_SETTINGS_TREE.items():
+        check(tree.get(name) == expected, f"accessibility tree: {name}: {tree.get(name)}"
+              + ("" if tree.get(name) == expected else f" (expected {expected})"))
     time.sleep(1.0)
     if args.screenshot:
         driver.execute_script("window.scrollTo(0, 0)")
@@ -200,15 +347,47 @@ def run(driver, url, page, downloads, args):
     rendered = render_in_page(driver, downloads, "demo-tavorn.wav")
     compare_with_renderer(args, page / "demo.wav", rendered, "page render of the demo")
 
-    # The listener's own file, through the file picker: mono, 44.1 kHz.
-    listener_file = downloads.parent / "listener.wav"
+    # The listener's own files, through the file picker, while the demo plays at the device's rate.
+    listener_file = scratch / "listener.wav"
     write_listener_file(listener_file)
-    driver.find_element(By.ID, "file").send_keys(str(listener_file))
-    WebDriverWait(driver, 30).until(lambda d: "listener.wav:" in d.find_element(By.ID, "status").text)
-    check("mono, 44100 Hz" in driver.find_element(By.ID, "status").text,
-          "the listener's file is read as it is: " + driver.find_element(By.ID, "status").text)
+    status = choose_file(driver, listener_file)
+    check("mono, 44100 Hz" in status, "the listener's file is read as it is: " + status)
     rendered = render_in_page(driver, downloads, "listener-tavorn.wav")
     compare_with_renderer(args, listener_file, rendered, "page render of the listener's file")
+
+    status = choose_file(driver, late)
+    check("stereo, 44100 Hz" in status, f"the same FLAC chosen while playing is read at its own rate: {status}")
+    late_render = render_in_page(driver, downloads, "late-tavorn.wav")
+    compare_with_renderer(args, late, late_render, "page render of a FLAC chosen after Play")
+    check(late_render.read_bytes() == early_render.read_bytes(), "the FLAC renders the same bytes before and after Play")
+    written = late_render.read_bytes()
+    check(written[12:50] == struct.pack("<4sIHHIIHHH4sII", b"fmt ", 18, 3, 2, 44100, 352800, 8, 32, 0, b"fact", 4,
+                                        (len(written) - 58) // 8) and written[50:54] == b"data",
+          "the page's float WAV has an 18-byte format chunk and a fact chunk")
+    sox = subprocess.run(["sox", "--i", str(late_render)], capture_output=True, text=True)
+    check(sox.returncode == 0 and not sox.stderr, f"sox reads the page's float WAV without a warning {sox.stderr.strip()!r}")
+
+    aiff = scratch / "loop.aiff"
+    subprocess.run(["sox", str(source_wav), "-b", "24", str(aiff)], check=True)
+    status = choose_file(driver, aiff)
+    check("stereo, 44100 Hz" in status, f"an AIFF is read: {status}")
+    compare_with_renderer(args, aiff, render_in_page(driver, downloads, "loop-tavorn.wav"), "page render of a 24-bit AIFF")
+
+    # Files the renderer refuses: the page says the renderer's words and keeps nothing to render.
+    surround, cut, text = scratch / "surround.wav", scratch / "cut.wav", scratch / "notes.wav"
+    write_pcm_wav(surround, 6, 48000, 0.5)
+    write_pcm_wav(cut, 2, 48000, 0.5, promised_seconds=1.0)
+    text.write_text("not audio at all\n")
+    double = scratch / "double.wav"
+    data = struct.pack("<4800d", *([0.25] * 4800))
+    double.write_bytes(struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, 3, 1, 48000,
+                                   48000 * 8, 8, 64, b"data", len(data)) + data)
+    for path in (surround, cut, text, double):
+        code, words = renderer_refusal(args, path)
+        status = choose_file(driver, path)
+        check(code != 0 and status == words and driver.find_element(By.ID, "render").get_attribute("disabled"),
+              f"{path.name} refused with the renderer's words: \"{status}\"" + ("" if status == words else f" (renderer: \"{words}\")"))
+
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -1,7 +1,7 @@
 // The page: the engine in an AudioWorklet behind the plug-in's window, the demo loop or the
 // listener's own file, bypass, and an offline render of the whole file to a float WAV.
 import { TavornEngine } from './src/engine.js';
-import { decodeWav, encodeFloatWav } from './src/wav.js';
+import { readAudioFile, encodeFloatWav, quotedName, RefusedFile } from './src/wav.js';
 import { paintBackdrop, paintDial, colour } from './drawing.js';
 
 const $ = (id) => document.getElementById(id);
@@ -31,12 +31,11 @@ const dials = ['mass', 'lift'].map((id) => {
              accent: colour(id === 'mass' ? 'massAccent' : 'liftAccent'), focused: false, hovered: false };
 });
 
-const percentText = (value) => {
-    const percent = value * 100;
-    return `${Math.abs(percent - Math.round(percent)) > 0.005 ? percent.toFixed(1) : Math.round(percent)}%`;
-};
-const toneText = (value) => { const steps = Math.round(value * 100); return steps === 0 ? 'Center' : String(steps); };
-const driveText = (value) => `${value > 0 ? '+' : ''}${value.toFixed(1)} dB`;
+// Values read as the plug-in writes them, by the engine's own text function.
+const textOf = (parameter, value) => catalogue.text(parameter.index, value);
+// A float step or bound as the decimal it was written as (0.1f is 0.100000001...), so that a
+// range input's steps land on both ends exactly.
+const decimal = (x) => String(Number(x.toPrecision(6)));
 
 function snapped(parameter, value) {
     const stepped = parameter.minimum + parameter.step * Math.round((value - parameter.minimum) / parameter.step);
@@ -52,16 +51,19 @@ function set(name, value) {
 function showSettings() {
     for (const dial of dials) {
         const value = settings[dial.id];
-        dial.canvas.setAttribute('aria-valuenow', value);
-        if (document.activeElement !== dial.box) dial.box.value = percentText(value);
+        const text = textOf(dial.parameter, value);
+        dial.canvas.setAttribute('aria-valuenow', Number((value * 100).toFixed(1)));
+        dial.canvas.setAttribute('aria-valuetext', text);
+        if (document.activeElement !== dial.box) dial.box.value = text;
         paintDial(dial.canvas, value, dial.accent, dial);
     }
     $('liftStyle').value = settings.style;
     $('massVoicing').value = settings.focus;
-    for (const [id, text] of [['massTone', toneText], ['massDrive', driveText]]) {
-        const slider = $(id).querySelector('input');
-        slider.value = settings[id === 'massTone' ? 'tone' : 'drive'];
-        $(id).querySelector('output').textContent = text(Number(slider.value));
+    for (const { slider, output, name, parameter } of details) {
+        slider.value = settings[name];
+        const text = textOf(parameter, settings[name]);
+        slider.setAttribute('aria-valuetext', text);
+        output.textContent = text;
     }
     $('bypass').setAttribute('aria-pressed', settings.bypass ? 'true' : 'false');
     repaint();
@@ -93,7 +95,9 @@ for (const dial of dials) {
     }, { passive: false });
     canvas.addEventListener('keydown', (event) => {
         const step = { ArrowUp: 0.01, ArrowRight: 0.01, ArrowDown: -0.01, ArrowLeft: -0.01, PageUp: 0.1, PageDown: -0.1 }[event.key];
+        const end = { Home: parameter.minimum, End: parameter.maximum }[event.key];
         if (step !== undefined) { event.preventDefault(); set(dial.id, snapped(parameter, settings[dial.id] + step)); }
+        if (end !== undefined) { event.preventDefault(); set(dial.id, end); }
     });
     for (const [type, flag, on] of [['focus', 'focused', true], ['blur', 'focused', false], ['pointerenter', 'hovered', true], ['pointerleave', 'hovered', false]])
         canvas.addEventListener(type, () => { dial[flag] = on; showSettings(); });
@@ -112,12 +116,13 @@ for (const [index, name] of catalogue.styleNames.entries())
 $('liftStyle').addEventListener('change', (event) => set('style', Number(event.target.value)));
 $('massVoicing').addEventListener('change', (event) => set('focus', Number(event.target.value)));
 
-for (const [id, name, parameter] of [['massTone', 'tone', toneParameter], ['massDrive', 'drive', driveParameter]]) {
+const details = [['massTone', 'tone', toneParameter], ['massDrive', 'drive', driveParameter]].map(([id, name, parameter]) => {
     const slider = $(id).querySelector('input');
-    Object.assign(slider, { min: parameter.minimum, max: parameter.maximum, step: parameter.step });
+    Object.assign(slider, { min: decimal(parameter.minimum), max: decimal(parameter.maximum), step: decimal(parameter.step) });
     slider.addEventListener('input', () => set(name, Number(slider.value)));
     slider.addEventListener('dblclick', () => set(name, 0));
-}
+    return { slider, output: $(id).querySelector('output'), name, parameter };
+});
 
 function layoutMassDial() {
     // The dial's rectangle without the 24-pixel value box under it.
@@ -159,20 +164,21 @@ async function makeNode(audioContext, numChannels) {
     return processor;
 }
 
-// WAV files are read here, sample for sample and at their own rate; anything else is the
-// browser's to decode, at the rate of the live context.
+// Every file is read at its own rate whenever it is chosen, so what plays and what renders
+// never depends on whether the live context exists yet. WAV and AIFF are read here; FLAC and
+// Ogg Vorbis are decoded by the browser in a context at the file's own rate, which does not
+// resample.
 async function loadMaterial(name, bytes) {
-    let channels, sampleRate;
-    try {
-        ({ channels, sampleRate } = decodeWav(new Uint8Array(bytes)));
-    } catch {
-        const decoder = new OfflineAudioContext(1, 1, context ? context.sampleRate : 48000);
+    const read = readAudioFile(new Uint8Array(bytes));
+    let { channels, sampleRate } = read;
+    if (read.compressed) {
+        const decoder = new OfflineAudioContext(read.numChannels, 1, sampleRate);
         const decoded = await decoder.decodeAudioData(bytes.slice(0));
-        sampleRate = decoded.sampleRate;
+        if (decoded.sampleRate !== sampleRate || decoded.numberOfChannels !== read.numChannels)
+            throw new Error(`the browser decoded ${decoded.numberOfChannels} channels at ${decoded.sampleRate} Hz`);
         channels = Array.from({ length: decoded.numberOfChannels }, (_, c) => decoded.getChannelData(c));
     }
-    if (channels.length > 2) channels = channels.slice(0, 2);
-    const buffer = new AudioBuffer({ numberOfChannels: channels.length, length: channels[0].length, sampleRate });
+    const buffer = new AudioBuffer({ numberOfChannels: channels.length, length: Math.max(1, channels[0].length), sampleRate });
     channels.forEach((samples, c) => buffer.copyToChannel(samples, c));
     const description = `${name}: ${channels.length === 1 ? 'mono' : 'stereo'}, ${sampleRate} Hz, ${(channels[0].length / sampleRate).toFixed(1)} s`;
     material = { name, description, buffer, channels, sampleRate };
@@ -218,7 +224,13 @@ async function loadFile(file) {
     try {
         await loadMaterial(file.name, await file.arrayBuffer());
     } catch (error) {
-        status(`Cannot read ${file.name}: ${error.message}`);
+        // Nothing of a refused file stays loaded: Render would otherwise render the last one.
+        stopPlaying();
+        material = null;
+        $('play').disabled = true;
+        $('render').disabled = true;
+        status(error instanceof RefusedFile ? error.refusal(quotedName(file.name))
+                                            : `cannot read ${quotedName(file.name)}: ${error.message}`);
     }
 }
 $('file').addEventListener('change', (event) => { if (event.target.files[0]) loadFile(event.target.files[0]); });
