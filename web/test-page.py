@@ -13,6 +13,7 @@ import http.server
 import math
 import pathlib
 import random
+import re
 import struct
 import subprocess
 import sys
@@ -184,6 +185,12 @@ def controls(driver):
     return found
 
 
+def accessible_names(driver, role):
+    tree = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})
+    return [node.get("name", {}).get("value", "") for node in tree["nodes"]
+            if not node.get("ignored") and node.get("role", {}).get("value") == role]
+
+
 def focused_name(driver):
     return driver.execute_script("const e = document.activeElement;"
                                  "return e.getAttribute('aria-label') || e.textContent.trim() || e.id;")
@@ -311,6 +318,11 @@ def run(driver, url, page, downloads, args):
     set_dial(driver, "mass", "100")
     massed = meters_after(driver, 1.5)
     check(massed["gainReductionDb"] > 0.05, f"Mass dial at 100%: gain reduction {massed['gainReductionDb']:.2f} dB")
+
+    reading = WebDriverWait(driver, 10).until(lambda d: next(
+        (name for name in accessible_names(d, "image") if name.startswith("Meters:") and "gain reduction 0.0 dB" not in name), None))
+    check(re.fullmatch(r"Meters: Input -?\d+\.\d dBFS, output -?\d+\.\d dBFS, gain reduction \d+\.\d dB, Lift Full range",
+                       reading) is not None, f"the meters read as words in the accessibility tree: \"{reading}\"")
 
     set_dial(driver, "lift", "70")
     lifted = meters_after(driver, 1.0)

@@ -2,7 +2,7 @@
 // listener's own file, bypass, and an offline render of the whole file to a float WAV.
 import { TavornEngine } from './src/engine.js';
 import { readAudioFile, encodeFloatWav, quotedName, RefusedFile } from './src/wav.js';
-import { paintBackdrop, paintDial, colour } from './drawing.js';
+import { paintBackdrop, paintDial, colour, meterText } from './drawing.js';
 
 const $ = (id) => document.getElementById(id);
 const status = (message) => { $('status').textContent = message; };
@@ -69,8 +69,16 @@ function showSettings() {
     repaint();
 }
 
-function repaint() {
+let metersReadAt = -Infinity;
+
+function repaint(now = performance.now()) {
     paintBackdrop($('backdrop'), meters, { settingsOpen, ascend: catalogue.styleNames[settings.style] === 'Ascend' });
+    // The meters in words, for a screen reader to query; once a second is as often as anyone
+    // can take them in.
+    if (now - metersReadAt >= 1000) {
+        metersReadAt = now;
+        $('backdrop').setAttribute('aria-label', `Meters: ${meterText(meters)}`);
+    }
 }
 
 for (const dial of dials) {

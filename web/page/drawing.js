@@ -62,11 +62,21 @@ function card(g, x, title, subtitle, label, value, proportion, accent) {
 
 const decibels = (level) => (level > 0 ? Math.max(-60, 20 * Math.log10(level)) : -60);
 
+const levelText = (level) => { const d = decibels(level); return `${d <= -60 ? '\u2212\u221e' : d.toFixed(1)} dBFS`; };
+const reductionOf = (meters) => (meters.gainReductionDb < 0.05 ? 0 : meters.gainReductionDb);
+const liftReading = (meters) => (meters.liftHighPassHz > 0 ? `HP ${frequencyText(meters.liftHighPassHz)}` : 'Full range');
+
+// What the meters show, as words for a screen reader.
+export function meterText(meters) {
+    return `Input ${levelText(meters.inputPeak)}, output ${levelText(meters.outputPeak)}, `
+           + `gain reduction ${reductionOf(meters).toFixed(1)} dB, Lift ${liftReading(meters)}`;
+}
+
 function levelMeter(g, label, level, x) {
     const d = decibels(level);
     const fill = d >= 0 ? '#ff826f' : '#d1c3dd';
     text(g, label, ui(13, true), colour('textColour'), x, 393, 70, 16);
-    text(g, `${d <= -60 ? '\u2212\u221e' : d.toFixed(1)} dBFS`, mono(13), fill, x + 100, 393, 129, 16, 'right');
+    text(g, levelText(level), mono(13), fill, x + 100, 393, 129, 16, 'right');
     segmentBar(g, x, 414, 229, 6, (d + 60) / 60, fill);
 }
 
@@ -89,7 +99,7 @@ export function paintBackdrop(canvas, meters, { settingsOpen, ascend }) {
     text(g, 'TAVORN', ui(34, true), colour('textColour'), 24, 13, 216, 48);
     text(g, 'VELLURANT', ui(15, true), colour('mutedTextColour'), 571, 19, 126, 35, 'right');
 
-    const reduction = meters.gainReductionDb < 0.05 ? 0 : meters.gainReductionDb;
+    const reduction = reductionOf(meters);
     card(g, 24, 'MASS', 'Compression & saturation', 'Gain reduction', `${reduction.toFixed(1)} dB`, reduction / 12, colour('massAccent'));
 
     if (settingsOpen) {
@@ -104,9 +114,8 @@ export function paintBackdrop(canvas, meters, { settingsOpen, ascend }) {
         text(g, 'Input drive', ui(14, true), colour('textColour'), 161, 253, 120, 17);
     }
 
-    const hz = meters.liftHighPassHz;
     card(g, 367, 'LIFT', ascend ? 'Reverb bloom & rising layer' : 'Filter sweep & ambience',
-         ascend ? 'Reverb + rise' : 'Ambience', hz > 0 ? `HP ${frequencyText(hz)}` : 'Full range',
+         ascend ? 'Reverb + rise' : 'Ambience', liftReading(meters),
          (decibels(meters.ambienceLevel) + 60) / 60, colour('liftAccent'));
 
     g.fillStyle = colour('panelColour');
