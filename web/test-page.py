@@ -226,6 +226,44 @@ RENDER_SETTINGS_TREE = {
 }
 
 
+# (width, height, the layout the page should choose, whether the whole window fits the height).
+SCREENS = [(1366, 768, "wide", True), (390, 844, "narrow", False)]
+
+
+def check_screens(driver, screenshot):
+    for width, height, layout, whole in SCREENS:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        WebDriverWait(driver, 10).until(lambda d: d.execute_script("return window.tavorn.layout()") == layout
+                                        and d.execute_script("return innerWidth") == width)
+        driver.execute_script("window.scrollTo(0, 0)")
+        found = driver.execute_script("""
+            const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+            const controls = [...document.querySelectorAll('canvas, button, select, input, .file')]
+                .filter((e) => e.getClientRects().length && getComputedStyle(e).opacity !== '0');
+            return { scrollWidth: document.documentElement.scrollWidth, window: box(document.getElementById('window')),
+                     outside: controls.filter((e) => { const [l, , r] = box(e); return l < 0 || r > innerWidth + 0.5; })
+                                      .map((e) => e.id || e.getAttribute('aria-label') || e.tagName),
+                     play: box(document.getElementById('play')), render: box(document.getElementById('render')),
+                     file: box(document.querySelector('.file')) };""")
+        label = f"{width} x {height}"
+        check(found["scrollWidth"] <= width and not found["outside"],
+              f"{label}: no horizontal scrolling ({found['scrollWidth']} px wide), every control on screen across ({found['outside']})")
+        left, top, right, bottom = found["window"]
+        design = (720, 460) if layout == "wide" else (377, 817)
+        check(abs((right - left) / (bottom - top) - design[0] / design[1]) < 0.002,
+              f"{label}: the {layout} window keeps its proportions at {(right - left) / design[0]:.3f} of its size")
+        if whole:
+            lowest = max(found[name][3] for name in ("play", "render", "file"))
+            check(lowest <= height, f"{label}: Play, Render and the file picker on screen without scrolling (lowest at {lowest:.0f} px)")
+        if screenshot:
+            shot = pathlib.Path(screenshot)
+            path = shot.with_name(f"{shot.stem}-{width}x{height}{shot.suffix}")
+            path.parent.mkdir(parents=True, exist_ok=True)
+            check(driver.save_screenshot(str(path)), f"screenshot {path}")
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def check_keyboard(driver):
     driver.find_element(By.ID, "massSettings").click()
     # From the first control on, as a click on the page's top would start.
@@ -353,11 +391,12 @@ def run(driver, url, page, downloads, args):
     if args.screenshot:
         driver.execute_script("window.scrollTo(0, 0)")
         time.sleep(0.3)
-        driver.save_screenshot(args.screenshot)
-        print(f"      screenshot: {args.screenshot}")
+        pathlib.Path(args.screenshot).parent.mkdir(parents=True, exist_ok=True)
+        check(driver.save_screenshot(args.screenshot), f"screenshot {args.screenshot}")
 
     rendered = render_in_page(driver, downloads, "demo-tavorn.wav")
     compare_with_renderer(args, page / "demo.wav", rendered, "page render of the demo")
+    check_screens(driver, args.screenshot)
 
     # The listener's own files, through the file picker, while the demo plays at the device's rate.
     listener_file = scratch / "listener.wav"

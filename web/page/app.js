@@ -2,7 +2,7 @@
 // listener's own file, bypass, and an offline render of the whole file to a float WAV.
 import { TavornEngine } from './src/engine.js';
 import { readAudioFile, encodeFloatWav, quotedName, RefusedFile } from './src/wav.js';
-import { paintBackdrop, paintDial, colour, meterText } from './drawing.js';
+import { paintBackdrop, paintDial, colour, meterText, layouts } from './drawing.js';
 
 const $ = (id) => document.getElementById(id);
 const status = (message) => { $('status').textContent = message; };
@@ -16,6 +16,7 @@ const [massParameter, liftParameter, toneParameter, driveParameter] = catalogue.
 const settings = { mass: 0, lift: 0, tone: 0, drive: 0, style: catalogue.styleNames.indexOf('Bloom'), focus: 0, bypass: 0 };
 const meters = { inputPeak: 0, outputPeak: 0, gainReductionDb: 0, liftHighPassHz: 0, ambienceLevel: 0 };
 let settingsOpen = false;
+let layout = layouts.wide;
 
 let context = null;   // the live AudioContext, made on the first Play
 let node = null;      // its TavornProcessor node
@@ -72,7 +73,7 @@ function showSettings() {
 let metersReadAt = -Infinity;
 
 function repaint(now = performance.now()) {
-    paintBackdrop($('backdrop'), meters, { settingsOpen, ascend: catalogue.styleNames[settings.style] === 'Ascend' });
+    paintBackdrop($('backdrop'), meters, { settingsOpen, layout, ascend: catalogue.styleNames[settings.style] === 'Ascend' });
     // The meters in words, for a screen reader to query; once a second is as often as anyone
     // can take them in.
     if (now - metersReadAt >= 1000) {
@@ -138,7 +139,6 @@ function layoutMassDial() {
     Object.assign($('mass').style, { left: `${x}px`, top: `${y}px`, width: `${w}px` });
     Object.assign(dials[0].canvas, { width: w, height: h - 24 });
 }
-$('lift').style.cssText += 'left: 446px; top: 151px; width: 171px;';
 
 $('massSettings').addEventListener('click', () => {
     settingsOpen = !settingsOpen;
@@ -151,10 +151,29 @@ $('massSettings').addEventListener('click', () => {
 
 $('bypass').addEventListener('click', () => set('bypass', settings.bypass ? 0 : 1));
 
+// The plug-in's window scales between 0.8 and 1.6 of its design size, keeping its proportions;
+// here it also keeps the transport on screen below it. A screen too narrow for the smallest
+// size gets the cards one above the other instead, to scroll through vertically.
 function fitWindow() {
-    const scale = Math.min(1.6, Math.max(0.5, (window.innerWidth - 32) / 720));
-    $('window').style.transform = `scale(${scale})`;
-    $('window').style.marginBottom = `${460 * (scale - 1)}px`;
+    const narrow = window.innerWidth < 0.8 * layouts.wide.width + 32;
+    const chosen = narrow ? layouts.narrow : layouts.wide;
+    if (chosen !== layout) {
+        layout = chosen;
+        $('window').classList.toggle('narrow', narrow);
+        Object.assign($('backdrop'), { width: layout.width, height: layout.height });
+        repaint();
+    }
+    const below = $('transport').offsetHeight + $('hint').offsetHeight + 2 * 12 + 2 * 16;
+    const byWidth = (window.innerWidth - 32) / layout.width;
+    const byHeight = (window.innerHeight - below) / layout.height;
+    const scale = narrow ? Math.min(1.6, byWidth) : Math.min(1.6, Math.max(0.8, Math.min(byWidth, byHeight)));
+    // The transform leaves the layout box at the design size: the margins give it the scaled size.
+    Object.assign($('window').style, {
+        transform: `scale(${scale})`,
+        marginBottom: `${layout.height * (scale - 1)}px`,
+        marginLeft: `${layout.width * (scale - 1) / 2}px`,
+        marginRight: `${layout.width * (scale - 1) / 2}px`,
+    });
 }
 window.addEventListener('resize', fitWindow);
 
@@ -282,7 +301,7 @@ async function renderToFile() {
 $('render').addEventListener('click', renderToFile);
 
 // What the window shows, for the page's browser test and for anyone at the console.
-window.tavorn = { settings, meters };
+window.tavorn = { settings, meters, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
 
 layoutMassDial();
 fitWindow();
