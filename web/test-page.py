@@ -8,7 +8,6 @@ reached and set from the keyboard and read through the accessibility tree.
 usage: web/test-page.py PAGE_DIR TAVORN_RENDER [--screenshot PNG]
 """
 import argparse
-import functools
 import http.server
 import math
 import pathlib
@@ -21,6 +20,7 @@ import tempfile
 import threading
 import time
 
+import page_server
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
@@ -91,13 +91,8 @@ def render_in_page(driver, downloads, name):
     return rendered
 
 
-def serve(directory):
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    handler = functools.partial(QuietHandler, directory=str(directory))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+def serve(directory, isolated=True):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), page_server.handler(directory, isolated, quiet=True))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -303,6 +298,7 @@ def main():
     page = pathlib.Path(args.page).resolve()
 
     server = serve(page)
+    plain_server = serve(page, isolated=False)
     with tempfile.TemporaryDirectory() as scratch:
         scratch = pathlib.Path(scratch)
         downloads = scratch / "downloads"
@@ -310,10 +306,12 @@ def main():
         driver = browser(scratch / "profile", downloads)
         try:
             run(driver, f"http://127.0.0.1:{server.server_address[1]}/", page, downloads, args)
+            check_meters_by_message(driver, f"http://127.0.0.1:{plain_server.server_address[1]}/")
         finally:
             logs = driver.get_log("browser")
             driver.quit()
             server.shutdown()
+            plain_server.shutdown()
         errors = [entry["message"] for entry in logs if entry["level"] in ("SEVERE", "ERROR")]
         check(not errors, "no console errors" + (": " + "; ".join(errors) if errors else ""))
 
@@ -321,11 +319,23 @@ def main():
     return 1 if failures else 0
 
 
+def check_meters_by_message(driver, url):
+    """Served without cross-origin isolation, the page cannot share memory with its audio thread."""
+    driver.get(url)
+    WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in d.find_element(By.ID, "status").text)
+    path = driver.find_element(By.ID, "meterPath").text
+    driver.find_element(By.ID, "play").click()
+    WebDriverWait(driver, 10).until(lambda d: meters(d)["inputPeak"] > 0.05)
+    check(path == "Meters through messages", f"without isolation: \"{path}\", and the meters move")
+
+
 def run(driver, url, page, downloads, args):
     scratch = downloads.parent
     driver.get(url)
     WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in d.find_element(By.ID, "status").text)
     check(True, "page loaded the engine and the demo loop: " + driver.find_element(By.ID, "status").text)
+    path = driver.find_element(By.ID, "meterPath").text
+    check(path == "Meters through shared memory", f"served cross-origin isolated: \"{path}\"")
     styles = [o.text for o in Select(driver.find_element(By.ID, "liftStyle")).options]
     check(styles == ["Classic", "Air", "Spiral", "Surge", "Ascend", "Bloom"], f"Lift styles {styles}")
 

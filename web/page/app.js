@@ -163,7 +163,7 @@ function fitWindow() {
         Object.assign($('backdrop'), { width: layout.width, height: layout.height });
         repaint();
     }
-    const below = $('transport').offsetHeight + $('hint').offsetHeight + 2 * 12 + 2 * 16;
+    const below = $('transport').offsetHeight + $('meterPath').offsetHeight + $('hint').offsetHeight + 3 * 12 + 2 * 16;
     const byWidth = (window.innerWidth - 32) / layout.width;
     const byHeight = (window.innerHeight - below) / layout.height;
     const scale = narrow ? Math.min(1.6, byWidth) : Math.min(1.6, Math.max(0.8, Math.min(byWidth, byHeight)));
@@ -179,12 +179,22 @@ window.addEventListener('resize', fitWindow);
 
 // ----- audio ----------------------------------------------------------------------------------
 
-async function makeNode(audioContext, numChannels) {
+// With cross-origin isolation the meters live in memory the audio thread writes and the page
+// reads; without it they come as messages. The page says which.
+const sharedMeters = window.crossOriginIsolated ? new SharedArrayBuffer(5 * Float32Array.BYTES_PER_ELEMENT) : null;
+const meterPath = sharedMeters ? 'shared memory' : 'messages';
+$('meterPath').textContent = `Meters through ${meterPath}`;
+
+function readMeters(values) {
+    [meters.inputPeak, meters.outputPeak, meters.gainReductionDb, meters.liftHighPassHz, meters.ambienceLevel] = values;
+}
+
+async function makeNode(audioContext, numChannels, shared = null) {
     await audioContext.audioWorklet.addModule('worklet.js');
     const processor = new AudioWorkletNode(audioContext, 'tavorn', {
         numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [numChannels],
         channelCount: numChannels, channelCountMode: 'explicit', channelInterpretation: 'speakers',
-        processorOptions: { wasm: wasmBytes, numChannels },
+        processorOptions: { wasm: wasmBytes, numChannels, sharedMeters: shared },
     });
     for (const [name, value] of Object.entries(settings))
         processor.parameters.get(name).value = value;
@@ -223,12 +233,15 @@ function stopPlaying() {
 async function startPlaying() {
     if (!context) {
         context = new AudioContext({ latencyHint: 'interactive' }); // the device's own rate
-        node = await makeNode(context, 2);
-        node.port.onmessage = ({ data }) => {
-            [meters.inputPeak, meters.outputPeak, meters.gainReductionDb, meters.liftHighPassHz, meters.ambienceLevel] = data;
-        };
+        node = await makeNode(context, 2, sharedMeters);
+        const sharedValues = sharedMeters && new Float32Array(sharedMeters);
+        if (!sharedValues) node.port.onmessage = ({ data }) => readMeters(data);
         node.connect(context.destination);
-        requestAnimationFrame(function poll() { repaint(); requestAnimationFrame(poll); });
+        requestAnimationFrame(function poll() {
+            if (sharedValues) readMeters(sharedValues);
+            repaint();
+            requestAnimationFrame(poll);
+        });
     }
     await context.resume();
     stopPlaying();
@@ -301,7 +314,7 @@ async function renderToFile() {
 $('render').addEventListener('click', renderToFile);
 
 // What the window shows, for the page's browser test and for anyone at the console.
-window.tavorn = { settings, meters, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
+window.tavorn = { settings, meters, meterPath, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
 
 layoutMassDial();
 fitWindow();

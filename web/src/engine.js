@@ -72,8 +72,11 @@ export class TavornEngine {
                 this.channels[c].fill(0, 0, length);
         }
         this.exports.tavorn_process(this.handle, length);
-        for (let c = 0; c < outputs.length; ++c)
-            outputs[c].set(this.channels[Math.min(c, this.numChannels - 1)].subarray(0, length));
+        for (let c = 0; c < outputs.length; ++c) {
+            const channel = this.channels[Math.min(c, this.numChannels - 1)];
+            // A whole block, as the worklet always has, takes no new view.
+            outputs[c].set(length === channel.length ? channel : channel.subarray(0, length));
+        }
     }
 
     gainReductionDb() { return this.exports.tavorn_gain_reduction_db(this.handle); }
