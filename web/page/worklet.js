@@ -89,11 +89,13 @@ class TavornProcessor extends AudioWorkletProcessor {
 
 function peakOf(channels, length) {
     let peak = 0;
-    for (const samples of channels)
+    for (let c = 0; c < channels.length; ++c) { // indexed: an iterator would be an object per call
+        const samples = channels[c];
         for (let i = 0; i < length; ++i) {
             const magnitude = Math.abs(samples[i]);
             if (magnitude > peak && magnitude <= 3.4028234663852886e38) peak = magnitude;
         }
+    }
     return peak;
 }
 
