@@ -443,6 +443,14 @@ def run(driver, url, page, downloads, args):
     data = struct.pack("<4800d", *([0.25] * 4800))
     double.write_bytes(struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, 3, 1, 48000,
                                    48000 * 8, 8, 64, b"data", len(data)) + data)
+    # One the renderer reads but the page cannot read to the renderer's bits says so.
+    vorbis = scratch / "loop.ogg"
+    subprocess.run(["sox", str(source_wav), str(vorbis)], check=True)
+    status = choose_file(driver, vorbis)
+    check(status == "cannot read 'loop.ogg': the page cannot decode Ogg Vorbis exactly as tavorn-render does; "
+                    "convert it to FLAC or WAV, or render it with tavorn-render"
+          and driver.find_element(By.ID, "render").get_attribute("disabled"), f"Ogg Vorbis refused: \"{status}\"")
+
     for path in (surround, cut, text, double):
         code, words = renderer_refusal(args, path)
         status = choose_file(driver, path)

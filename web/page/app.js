@@ -201,20 +201,10 @@ async function makeNode(audioContext, numChannels, shared = null) {
     return processor;
 }
 
-// Every file is read at its own rate whenever it is chosen, so what plays and what renders
-// never depends on whether the live context exists yet. WAV and AIFF are read here; FLAC and
-// Ogg Vorbis are decoded by the browser in a context at the file's own rate, which does not
-// resample.
-async function loadMaterial(name, bytes) {
-    const read = readAudioFile(new Uint8Array(bytes));
-    let { channels, sampleRate } = read;
-    if (read.compressed) {
-        const decoder = new OfflineAudioContext(read.numChannels, 1, sampleRate);
-        const decoded = await decoder.decodeAudioData(bytes.slice(0));
-        if (decoded.sampleRate !== sampleRate || decoded.numberOfChannels !== read.numChannels)
-            throw new Error(`the browser decoded ${decoded.numberOfChannels} channels at ${decoded.sampleRate} Hz`);
-        channels = Array.from({ length: decoded.numberOfChannels }, (_, c) => decoded.getChannelData(c));
-    }
+// Every file is read here, at its own rate, whenever it is chosen: what plays and what renders
+// never depends on whether the live context exists yet.
+function loadMaterial(name, bytes) {
+    const { channels, sampleRate } = readAudioFile(new Uint8Array(bytes));
     const buffer = new AudioBuffer({ numberOfChannels: channels.length, length: Math.max(1, channels[0].length), sampleRate });
     channels.forEach((samples, c) => buffer.copyToChannel(samples, c));
     const description = `${name}: ${channels.length === 1 ? 'mono' : 'stereo'}, ${sampleRate} Hz, ${(channels[0].length / sampleRate).toFixed(1)} s`;

@@ -1,6 +1,7 @@
 // Audio files in and out. WAV, AIFF and FLAC are read here, sample for sample and with the
-// renderer's scaling; Ogg Vorbis only has its header read here (rate and channels), and the
-// caller decodes it at that rate so nothing is resampled. A file the renderer refuses is
+// renderer's scaling. Ogg Vorbis is not rendered: no decoder the page has gives the renderer's
+// samples (the browser's differs in the last bits), and a render that differs from
+// tavorn-render's would pass for one. A file the renderer refuses is
 // refused with the renderer's words. Renders leave as 32-bit float WAV, so no sample is
 // rounded on the way out.
 
@@ -25,8 +26,7 @@ function tagAt(bytes, offset) {
 import { decodeFlac } from './flac.js';
 
 // Reads the file's header, and the samples of the formats read here.
-// Returns { sampleRate, channels } (Float32Arrays) or, for Ogg Vorbis,
-// { sampleRate, numChannels, compressed: true }. Throws RefusedFile.
+// Returns { sampleRate, channels } (Float32Arrays). Throws RefusedFile.
 export function readAudioFile(bytes) {
     const form = tagAt(bytes, 0), type = tagAt(bytes, 8);
     if ((form === 'RIFF' || form === 'RF64') && type === 'WAVE') return readWav(bytes, form === 'RF64');
@@ -170,14 +170,13 @@ function vorbisHeader(bytes) {
     const sampleRate = view.getUint32(packet + 12, true);
     checkChannels(numChannels);
     checkRate(sampleRate);
-    return { sampleRate, numChannels, compressed: true };
+    throw cannotRead('the page cannot decode Ogg Vorbis exactly as tavorn-render does; convert it to FLAC or WAV, '
+                     + 'or render it with tavorn-render');
 }
 
-// A WAV file's samples, for the node tools that compare and render files.
+// A file's samples, for the node tools that compare and render files.
 export function decodeWav(bytes) {
-    const read = readAudioFile(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
-    if (read.compressed) throw new Error('not a WAV file');
-    return read;
+    return readAudioFile(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
 }
 
 // channels: arrays of Float32Array of equal length. The format chunk carries its extension
