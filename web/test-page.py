@@ -434,6 +434,14 @@ def run(driver, url, page, downloads, args):
     check("stereo, 44100 Hz" in status, f"an AIFF is read: {status}")
     compare_with_renderer(args, aiff, render_in_page(driver, downloads, "loop-tavorn.wav"), "page render of a 24-bit AIFF")
 
+    # Every sample format of WAV the renderer reads, each chosen through the picker.
+    for bits, encoding in ((8, "unsigned-integer"), (24, "signed-integer"), (32, "signed-integer"), (32, "floating-point")):
+        depth = scratch / f"depth-{bits}-{encoding}.wav"
+        subprocess.run(["sox", str(source_wav), "-b", str(bits), "-e", encoding, str(depth)], check=True)
+        status = choose_file(driver, depth)
+        compare_with_renderer(args, depth, render_in_page(driver, downloads, f"{depth.stem}-tavorn.wav"),
+                              f"page render of a {bits}-bit {encoding} WAV ({status})")
+
     # Files the renderer refuses: the page says the renderer's words and keeps nothing to render.
     surround, cut, text = scratch / "surround.wav", scratch / "cut.wav", scratch / "notes.wav"
     write_pcm_wav(surround, 6, 48000, 0.5)

@@ -189,12 +189,13 @@ function readMeters(values) {
     [meters.inputPeak, meters.outputPeak, meters.gainReductionDb, meters.liftHighPassHz, meters.ambienceLevel] = values;
 }
 
-async function makeNode(audioContext, numChannels, shared = null) {
+// meters: a SharedArrayBuffer to write them into, 'messages' to post them, or 'none'.
+async function makeNode(audioContext, numChannels, meterOutlet) {
     await audioContext.audioWorklet.addModule('worklet.js');
     const processor = new AudioWorkletNode(audioContext, 'tavorn', {
         numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [numChannels],
         channelCount: numChannels, channelCountMode: 'explicit', channelInterpretation: 'speakers',
-        processorOptions: { wasm: wasmBytes, numChannels, sharedMeters: shared },
+        processorOptions: { wasm: wasmBytes, numChannels, meters: meterOutlet },
     });
     for (const [name, value] of Object.entries(settings))
         processor.parameters.get(name).value = value;
@@ -223,7 +224,7 @@ function stopPlaying() {
 async function startPlaying() {
     if (!context) {
         context = new AudioContext({ latencyHint: 'interactive' }); // the device's own rate
-        node = await makeNode(context, 2, sharedMeters);
+        node = await makeNode(context, 2, sharedMeters ?? 'messages');
         const sharedValues = sharedMeters && new Float32Array(sharedMeters);
         if (!sharedValues) node.port.onmessage = ({ data }) => readMeters(data);
         node.connect(context.destination);
@@ -282,7 +283,7 @@ async function renderToFile() {
     status(`Rendering ${name}…`);
     try {
         const offline = new OfflineAudioContext(channels.length, frames, sampleRate);
-        const processor = await makeNode(offline, channels.length);
+        const processor = await makeNode(offline, channels.length, 'none'); // nobody watches its meters
         processor.parameters.get('bypass').value = 0;
         const input = new AudioBufferSourceNode(offline, { buffer: material.buffer });
         input.connect(processor).connect(offline.destination);

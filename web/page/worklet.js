@@ -19,7 +19,7 @@ class TavornProcessor extends AudioWorkletProcessor {
 
     constructor(options) {
         super();
-        const { wasm, numChannels, sharedMeters } = options.processorOptions;
+        const { wasm, numChannels, meters } = options.processorOptions;
         this.engine = new TavornEngine(new WebAssembly.Module(wasm));
         this.engine.prepare(sampleRate, 128, numChannels);
         this.numChannels = numChannels;
@@ -27,8 +27,9 @@ class TavornProcessor extends AudioWorkletProcessor {
         this.bypassed = false;
         // Input peak, output peak, gain reduction dB, high-pass Hz, ambience. Shared, the page reads
         // them whenever it paints; single aligned floats, so a read never sees half a write.
-        this.meters = new Float32Array(sharedMeters ?? 5);
-        this.postsMeters = !sharedMeters;
+        // (Without isolation the name SharedArrayBuffer does not exist here at all.)
+        this.meters = new Float32Array(typeof meters === 'object' ? meters : 5);
+        this.postsMeters = meters === 'messages';
         this.framesSinceMeters = 0;
     }
 
