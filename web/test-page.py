@@ -272,7 +272,9 @@ def check_keyboard(driver):
         "return ['play', 'bypass', 'demo', 'render', 'liftStyle', 'massSettings'].filter((id) => {"
         " const e = document.getElementById(id); e.focus({ focusVisible: true });"
         " return getComputedStyle(e).outlineStyle === 'none'; })")
-    check(not marked, f"a focus mark on every button and selector (none on {marked})")
+    picker = driver.execute_script("document.getElementById('file').focus({ focusVisible: true });"
+                                   "return getComputedStyle(document.querySelector('.file')).outlineStyle")
+    check(not marked and picker != "none", f"a focus mark on every button, selector and the file picker (none on {marked})")
 
     selectors = {"Mass": "#mass canvas", "Lift": "#lift canvas", "Tone": "#massTone input", "Input drive": "#massDrive input"}
     for name, presses in KEYBOARD_ENDS.items():
