@@ -33,6 +33,13 @@ juce_add_plugin(tavorn
     VST3_CATEGORIES Fx Dynamics
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+if(TARGET tavorn_Standalone)
+    # Our own application around the framework's Standalone window: it says when no audio
+    # device opens, where the framework's would start silently.
+    target_compile_definitions(tavorn_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+    target_sources(tavorn_Standalone PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../source/standalone/StandaloneApplication.cpp)
+endif()
+
 add_subdirectory(resources)
 add_subdirectory(source/plugin)
 add_subdirectory(source/editor)

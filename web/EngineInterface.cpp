@@ -4,12 +4,15 @@
 #include "ProductIdentity.h"
 #include "engine/AudioEngine.h"
 #include "engine/ParameterTable.h"
+#include "engine/ParameterText.h"
 #include "lift/LiftStyle.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #define TAVORN_EXPORT(name) extern "C" __attribute__ ((export_name (#name)))
@@ -130,6 +133,19 @@ TAVORN_EXPORT (tavorn_set_parameter) void tavorn_set_parameter (Instance* instan
 {
     if (i >= 0 && i < numFloatParameters && std::isfinite (value))
         instance->values[i] = asThePlugInHoldsIt (floatParameter (i), value);
+}
+
+// The value as the plug-in holds it, read as the plug-in writes it ("35%", "+3.5 dB", "Center"),
+// so the page shows no text of its own making. The text lives in the module until the next call.
+TAVORN_EXPORT (tavorn_parameter_text) const char* tavorn_parameter_text (int i, float value)
+{
+    static char text[64];
+    const auto& spec = floatParameter (i);
+    const auto written = vell::textOf (spec, asThePlugInHoldsIt (spec, std::isfinite (value) ? value : spec.defaultValue));
+    const auto length = std::min (written.size(), sizeof (text) - 1);
+    std::memcpy (text, written.data(), length);
+    text[length] = '\0';
+    return text;
 }
 
 TAVORN_EXPORT (tavorn_parameter) float tavorn_parameter (Instance* instance, int i) { return instance->values[parameterIndex (i)]; }

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 native=${1:-build}
 screenshot=${2:-}
 
-tools/install-debian-packages.sh chromium chromium-driver python3-selenium
+tools/install-debian-packages.sh chromium chromium-driver python3-selenium sox
 page=build-web/page
 "$native/tools/make-demo-material" build-web/demo.wav
 web/build-page.sh build-web/demo.wav "$page" > /dev/null

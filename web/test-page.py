@@ -1,16 +1,18 @@
 #!/usr/bin/python3
 """The page in headless Chromium: it loads without console errors, the dials and the Lift style
-selector change what plays (the meters move), and its offline render of the demo loop is the
-same bits as tavorn-render with the same settings.
+selector change what plays (the meters move), its offline renders are the same bits as
+tavorn-render's with the same settings whatever the file's format and whenever it was chosen,
+it refuses the files the renderer refuses with the renderer's words, and every control is
+reached and set from the keyboard and read through the accessibility tree.
 
 usage: web/test-page.py PAGE_DIR TAVORN_RENDER [--screenshot PNG]
 """
 import argparse
-import functools
 import http.server
 import math
 import pathlib
 import random
+import re
 import struct
 import subprocess
 import sys
@@ -18,6 +20,7 @@ import tempfile
 import threading
 import time
 
+import page_server
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
@@ -50,6 +53,26 @@ def write_listener_file(path, rate=44100, seconds=3.0):
     path.write_bytes(header + data)
 
 
+def write_pcm_wav(path, channels, rate, seconds, promised_seconds=None):
+    """16-bit PCM; a header that promises more than the file holds when promised_seconds is given."""
+    frames = int(rate * seconds)
+    samples = [int(8000 * math.sin(2 * math.pi * (220 + 110 * c) * i / rate)) for i in range(frames) for c in range(channels)]
+    data = struct.pack(f"<{len(samples)}h", *samples)
+    stated = int(rate * promised_seconds) * channels * 2 if promised_seconds else len(data)
+    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + stated, b"WAVE", b"fmt ", 16, 1, channels, rate,
+                         rate * channels * 2, channels * 2, 16, b"data", stated)
+    path.write_bytes(header + data)
+
+
+def renderer_refusal(args, path):
+    """What tavorn-render says about a file it will not render, for the file named as the page names it."""
+    result = subprocess.run([str(pathlib.Path(args.renderer).resolve()), path.name, "out.wav"], cwd=path.parent,
+                            capture_output=True, text=True)
+    line = result.stderr.strip().splitlines()[-1] if result.stderr.strip() else ""
+    # The renderer's own way round a cut-off file is an option of its command line, not the page's.
+    return result.returncode, line.removeprefix("tavorn-render: ").split("; --allow-truncated")[0]
+
+
 def compare_with_renderer(args, source, rendered, label):
     expected = rendered.with_name(rendered.stem + "-expected.wav")
     subprocess.run([args.renderer, str(source), str(expected), *RENDER_OPTIONS], check=True, stdout=subprocess.DEVNULL)
@@ -68,13 +91,8 @@ def render_in_page(driver, downloads, name):
     return rendered
 
 
-def serve(directory):
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    handler = functools.partial(QuietHandler, directory=str(directory))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+def serve(directory, isolated=True):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), page_server.handler(directory, isolated, quiet=True))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -120,6 +138,159 @@ def set_slider(driver, panel_id, value):
                           "s.dispatchEvent(new Event('input'));", f"#{panel_id} input", value)
 
 
+def apply_settings(driver, mass, lift, style, voicing, tone, drive, **_):
+    set_dial(driver, "mass", mass)
+    set_dial(driver, "lift", lift)
+    Select(driver.find_element(By.ID, "liftStyle")).select_by_visible_text(style)
+    driver.find_element(By.ID, "massSettings").click()
+    Select(driver.find_element(By.ID, "massVoicing")).select_by_visible_text(voicing)
+    set_slider(driver, "massTone", tone)
+    set_slider(driver, "massDrive", drive)
+    driver.find_element(By.ID, "massSettings").click()
+
+
+REST_SETTINGS = {"mass": "0", "lift": "0", "style": "Bloom", "voicing": "Tilt", "tone": "0", "drive": "0"}
+
+
+def choose_file(driver, path):
+    driver.find_element(By.ID, "file").send_keys(str(path))
+    WebDriverWait(driver, 30).until(lambda d: path.name in d.find_element(By.ID, "status").text
+                                    and not d.find_element(By.ID, "status").text.startswith("Reading"))
+    return driver.find_element(By.ID, "status").text
+
+
+def value_of(node):
+    """A number as the tree has it (a float32 held value, 0.30000001192...) to six digits."""
+    value = node.get("value", {}).get("value")
+    return float(f"{value:.6g}") if isinstance(value, float) else value
+
+
+def controls(driver):
+    """The page's controls as the accessibility tree has them: name -> (role, value, description)."""
+    tree = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})
+    found = {}
+    for node in tree["nodes"]:
+        role = node.get("role", {}).get("value")
+        if node.get("ignored") or role not in ("slider", "combobox", "button", "textbox"):
+            continue
+        properties = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
+        found[node.get("name", {}).get("value", "")] = (
+            role, value_of(node), node.get("description", {}).get("value"),
+            properties.get("valuemin"), properties.get("valuemax"), properties.get("pressed"))
+    return found
+
+
+def accessible_names(driver, role):
+    tree = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})
+    return [node.get("name", {}).get("value", "") for node in tree["nodes"]
+            if not node.get("ignored") and node.get("role", {}).get("value") == role]
+
+
+def focused_name(driver):
+    return driver.execute_script("const e = document.activeElement;"
+                                 "return e.getAttribute('aria-label') || e.textContent.trim() || e.id;")
+
+
+# Tab from the top of the page with the Tone / Drive panel open, and each stop's name.
+TAB_ORDER = ["Mass", "Mass value", "Done", "Mass voicing", "Tone", "Input drive", "Lift", "Lift value",
+             "Lift profile", "Play", "Bypass", "Demo loop", "file", "Render to file"]
+
+# Each slider taken to its ends with Home and End, then one page and one step up from the
+# bottom: (key, value, text as the plug-in writes it).
+KEYBOARD_ENDS = {
+    "Mass": [("END", 100, "100%"), ("HOME", 0, "0%"), ("PAGE_UP", 10, "10%"), ("ARROW_UP", 11, "11%")],
+    "Lift": [("END", 100, "100%"), ("HOME", 0, "0%"), ("PAGE_UP", 10, "10%"), ("ARROW_RIGHT", 11, "11%")],
+    "Tone": [("END", 1, "100"), ("HOME", -1, "-100"), ("ARROW_UP", -0.99, "-99")],
+    "Input drive": [("END", 18, "+18.0 dB"), ("HOME", -18, "-18.0 dB"), ("ARROW_UP", -17.9, "-17.9 dB")],
+}
+
+# The accessibility tree's line for each control with the render settings applied:
+# name: (role, value, description, minimum, maximum, pressed).
+RENDER_SETTINGS_TREE = {
+    "Mass": ("slider", 80, "80%", 0, 100, None),
+    "Mass value": ("textbox", "80%", None, None, None, None),
+    "Done": ("button", None, "Adjust tone, voicing and input drive", None, None, None),
+    "Mass voicing": ("combobox", "Focus", "Tilt shapes the output. Focus drives a frequency band into saturation.",
+                     None, None, None),
+    "Tone": ("slider", 0.3, "30", -1, 1, None),
+    "Input drive": ("slider", 6, "+6.0 dB", -18, 18, None),
+    "Lift": ("slider", 55, "55%", 0, 100, None),
+    "Lift value": ("textbox", "55%", None, None, None, None),
+    "Lift profile": ("combobox", "Spiral", "Choose a buildup profile", None, None, None),
+    "Bypass": ("button", None, "Hear the input without TAVORN", None, None, "false"),
+}
+
+
+# (width, height, the layout the page should choose, whether the whole window fits the height).
+SCREENS = [(1366, 768, "wide", True), (390, 844, "narrow", False)]
+
+
+def check_screens(driver, screenshot):
+    for width, height, layout, whole in SCREENS:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        WebDriverWait(driver, 10).until(lambda d: d.execute_script("return window.tavorn.layout()") == layout
+                                        and d.execute_script("return innerWidth") == width)
+        driver.execute_script("window.scrollTo(0, 0)")
+        found = driver.execute_script("""
+            const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+            const controls = [...document.querySelectorAll('canvas, button, select, input, .file')]
+                .filter((e) => e.getClientRects().length && getComputedStyle(e).opacity !== '0');
+            return { scrollWidth: document.documentElement.scrollWidth, window: box(document.getElementById('window')),
+                     outside: controls.filter((e) => { const [l, , r] = box(e); return l < 0 || r > innerWidth + 0.5; })
+                                      .map((e) => e.id || e.getAttribute('aria-label') || e.tagName),
+                     play: box(document.getElementById('play')), render: box(document.getElementById('render')),
+                     file: box(document.querySelector('.file')) };""")
+        label = f"{width} x {height}"
+        check(found["scrollWidth"] <= width and not found["outside"],
+              f"{label}: no horizontal scrolling ({found['scrollWidth']} px wide), every control on screen across ({found['outside']})")
+        left, top, right, bottom = found["window"]
+        design = (720, 460) if layout == "wide" else (377, 817)
+        check(abs((right - left) / (bottom - top) - design[0] / design[1]) < 0.002,
+              f"{label}: the {layout} window keeps its proportions at {(right - left) / design[0]:.3f} of its size")
+        if whole:
+            lowest = max(found[name][3] for name in ("play", "render", "file"))
+            check(lowest <= height, f"{label}: Play, Render and the file picker on screen without scrolling (lowest at {lowest:.0f} px)")
+        if screenshot:
+            shot = pathlib.Path(screenshot)
+            path = shot.with_name(f"{shot.stem}-{width}x{height}{shot.suffix}")
+            path.parent.mkdir(parents=True, exist_ok=True)
+            check(driver.save_screenshot(str(path)), f"screenshot {path}")
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def check_keyboard(driver):
+    driver.find_element(By.ID, "massSettings").click()
+    # From the first control on, as a click on the page's top would start.
+    driver.execute_script("document.querySelector('#mass canvas').focus()")
+    order = [focused_name(driver)]
+    for _ in TAB_ORDER[1:]:
+        webdriver.ActionChains(driver).send_keys(Keys.TAB).perform()
+        order.append(focused_name(driver))
+    check(order == TAB_ORDER, f"Tab order {order}")
+    marked = driver.execute_script(
+        "return ['play', 'bypass', 'demo', 'render', 'liftStyle', 'massSettings'].filter((id) => {"
+        " const e = document.getElementById(id); e.focus({ focusVisible: true });"
+        " return getComputedStyle(e).outlineStyle === 'none'; })")
+    picker = driver.execute_script("document.getElementById('file').focus({ focusVisible: true });"
+                                   "return getComputedStyle(document.querySelector('.file')).outlineStyle")
+    check(not marked and picker != "none", f"a focus mark on every button, selector and the file picker (none on {marked})")
+
+    selectors = {"Mass": "#mass canvas", "Lift": "#lift canvas", "Tone": "#massTone input", "Input drive": "#massDrive input"}
+    for name, presses in KEYBOARD_ENDS.items():
+        element = driver.find_element(By.CSS_SELECTOR, selectors[name])
+        for key, value, text in presses:
+            element.send_keys(getattr(Keys, key))
+            role, now, described, *_ = controls(driver)[name]
+            check((role, now, described) == ("slider", value, text),
+                  f"{name} after {key}: {role} {now} \"{described}\" (expected {value} \"{text}\")")
+    overflowing = driver.execute_script(
+        "return [...document.querySelectorAll('.detail output, .valuebox')].filter((e) => e.scrollWidth > e.clientWidth)"
+        ".map((e) => e.textContent || e.value)")
+    check(not overflowing, f"every value fits its box at the ends ({overflowing})")
+    driver.find_element(By.ID, "massSettings").click()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("page")
@@ -129,6 +300,7 @@ def main():
     page = pathlib.Path(args.page).resolve()
 
     server = serve(page)
+    plain_server = serve(page, isolated=False)
     with tempfile.TemporaryDirectory() as scratch:
         scratch = pathlib.Path(scratch)
         downloads = scratch / "downloads"
@@ -136,10 +308,12 @@ def main():
         driver = browser(scratch / "profile", downloads)
         try:
             run(driver, f"http://127.0.0.1:{server.server_address[1]}/", page, downloads, args)
+            check_meters_by_message(driver, f"http://127.0.0.1:{plain_server.server_address[1]}/")
         finally:
             logs = driver.get_log("browser")
             driver.quit()
             server.shutdown()
+            plain_server.shutdown()
         errors = [entry["message"] for entry in logs if entry["level"] in ("SEVERE", "ERROR")]
         check(not errors, "no console errors" + (": " + "; ".join(errors) if errors else ""))
 
@@ -147,13 +321,44 @@ def main():
     return 1 if failures else 0
 
 
+def check_meters_by_message(driver, url):
+    """Served without cross-origin isolation, the page cannot share memory with its audio thread."""
+    driver.get(url)
+    WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in d.find_element(By.ID, "status").text)
+    path = driver.find_element(By.ID, "meterPath").text
+    driver.find_element(By.ID, "play").click()
+    WebDriverWait(driver, 10).until(lambda d: meters(d)["inputPeak"] > 0.05)
+    check(path == "Meters through messages", f"without isolation: \"{path}\", and the meters move")
+
+
 def run(driver, url, page, downloads, args):
+    scratch = downloads.parent
     driver.get(url)
     WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in d.find_element(By.ID, "status").text)
     check(True, "page loaded the engine and the demo loop: " + driver.find_element(By.ID, "status").text)
+    path = driver.find_element(By.ID, "meterPath").text
+    check(path == "Meters through shared memory", f"served cross-origin isolated: \"{path}\"")
     styles = [o.text for o in Select(driver.find_element(By.ID, "liftStyle")).options]
     check(styles == ["Classic", "Air", "Spiral", "Surge", "Ascend", "Bloom"], f"Lift styles {styles}")
 
+    # A 44.1 kHz FLAC chosen before anything has played, and the same file again after Play.
+    source_wav = scratch / "flac-source.wav"
+    write_pcm_wav(source_wav, 2, 44100, 2.0)
+    early, late = scratch / "early.flac", scratch / "late.flac"
+    subprocess.run(["sox", str(source_wav), str(early)], check=True)
+    late.write_bytes(early.read_bytes())
+    apply_settings(driver, **RENDER_SETTINGS)
+    status = choose_file(driver, early)
+    check("stereo, 44100 Hz" in status, f"a FLAC chosen before Play is read at its own rate: {status}")
+    early_render = render_in_page(driver, downloads, "early-tavorn.wav")
+    compare_with_renderer(args, early, early_render, "page render of a FLAC chosen before Play")
+    apply_settings(driver, **REST_SETTINGS)
+
+    check_keyboard(driver)
+    apply_settings(driver, **REST_SETTINGS)
+
+    driver.find_element(By.ID, "demo").click()
+    WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in d.find_element(By.ID, "status").text)
     driver.find_element(By.ID, "play").click()
     WebDriverWait(driver, 10).until(lambda d: d.find_element(By.ID, "play").text == "Stop")
     rest = meters_after(driver, 1.5)
@@ -163,6 +368,11 @@ def run(driver, url, page, downloads, args):
     set_dial(driver, "mass", "100")
     massed = meters_after(driver, 1.5)
     check(massed["gainReductionDb"] > 0.05, f"Mass dial at 100%: gain reduction {massed['gainReductionDb']:.2f} dB")
+
+    reading = WebDriverWait(driver, 10).until(lambda d: next(
+        (name for name in accessible_names(d, "image") if name.startswith("Meters:") and "gain reduction 0.0 dB" not in name), None))
+    check(re.fullmatch(r"Meters: Input -?\d+\.\d dBFS, output -?\d+\.\d dBFS, gain reduction \d+\.\d dB, Lift Full range",
+                       reading) is not None, f"the meters read as words in the accessibility tree: \"{reading}\"")
 
     set_dial(driver, "lift", "70")
     lifted = meters_after(driver, 1.0)
@@ -183,32 +393,80 @@ def run(driver, url, page, downloads, args):
     driver.find_element(By.ID, "bypass").click()
 
     # The render: settings through the window's own controls.
-    set_dial(driver, "mass", RENDER_SETTINGS["mass"])
-    set_dial(driver, "lift", RENDER_SETTINGS["lift"])
-    Select(driver.find_element(By.ID, "liftStyle")).select_by_visible_text(RENDER_SETTINGS["style"])
+    apply_settings(driver, **RENDER_SETTINGS)
     driver.find_element(By.ID, "massSettings").click()
-    Select(driver.find_element(By.ID, "massVoicing")).select_by_visible_text(RENDER_SETTINGS["voicing"])
-    set_slider(driver, "massTone", RENDER_SETTINGS["tone"])
-    set_slider(driver, "massDrive", RENDER_SETTINGS["drive"])
+    tree = controls(driver)
+    for name, expected in RENDER_SETTINGS_TREE.items():
+        check(tree.get(name) == expected, f"accessibility tree: {name}: {tree.get(name)}"
+              + ("" if tree.get(name) == expected else f" (expected {expected})"))
     time.sleep(1.0)
     if args.screenshot:
         driver.execute_script("window.scrollTo(0, 0)")
         time.sleep(0.3)
-        driver.save_screenshot(args.screenshot)
-        print(f"      screenshot: {args.screenshot}")
+        pathlib.Path(args.screenshot).parent.mkdir(parents=True, exist_ok=True)
+        check(driver.save_screenshot(args.screenshot), f"screenshot {args.screenshot}")
 
     rendered = render_in_page(driver, downloads, "demo-tavorn.wav")
     compare_with_renderer(args, page / "demo.wav", rendered, "page render of the demo")
+    check_screens(driver, args.screenshot)
 
-    # The listener's own file, through the file picker: mono, 44.1 kHz.
-    listener_file = downloads.parent / "listener.wav"
+    # The listener's own files, through the file picker, while the demo plays at the device's rate.
+    listener_file = scratch / "listener.wav"
     write_listener_file(listener_file)
-    driver.find_element(By.ID, "file").send_keys(str(listener_file))
-    WebDriverWait(driver, 30).until(lambda d: "listener.wav:" in d.find_element(By.ID, "status").text)
-    check("mono, 44100 Hz" in driver.find_element(By.ID, "status").text,
-          "the listener's file is read as it is: " + driver.find_element(By.ID, "status").text)
+    status = choose_file(driver, listener_file)
+    check("mono, 44100 Hz" in status, "the listener's file is read as it is: " + status)
     rendered = render_in_page(driver, downloads, "listener-tavorn.wav")
     compare_with_renderer(args, listener_file, rendered, "page render of the listener's file")
+
+    status = choose_file(driver, late)
+    check("stereo, 44100 Hz" in status, f"the same FLAC chosen while playing is read at its own rate: {status}")
+    late_render = render_in_page(driver, downloads, "late-tavorn.wav")
+    compare_with_renderer(args, late, late_render, "page render of a FLAC chosen after Play")
+    check(late_render.read_bytes() == early_render.read_bytes(), "the FLAC renders the same bytes before and after Play")
+    written = late_render.read_bytes()
+    check(written[12:50] == struct.pack("<4sIHHIIHHH4sII", b"fmt ", 18, 3, 2, 44100, 352800, 8, 32, 0, b"fact", 4,
+                                        (len(written) - 58) // 8) and written[50:54] == b"data",
+          "the page's float WAV has an 18-byte format chunk and a fact chunk")
+    sox = subprocess.run(["sox", "--i", str(late_render)], capture_output=True, text=True)
+    check(sox.returncode == 0 and not sox.stderr, f"sox reads the page's float WAV without a warning {sox.stderr.strip()!r}")
+
+    aiff = scratch / "loop.aiff"
+    subprocess.run(["sox", str(source_wav), "-b", "24", str(aiff)], check=True)
+    status = choose_file(driver, aiff)
+    check("stereo, 44100 Hz" in status, f"an AIFF is read: {status}")
+    compare_with_renderer(args, aiff, render_in_page(driver, downloads, "loop-tavorn.wav"), "page render of a 24-bit AIFF")
+
+    # Every sample format of WAV the renderer reads, each chosen through the picker.
+    for bits, encoding in ((8, "unsigned-integer"), (24, "signed-integer"), (32, "signed-integer"), (32, "floating-point")):
+        depth = scratch / f"depth-{bits}-{encoding}.wav"
+        subprocess.run(["sox", str(source_wav), "-b", str(bits), "-e", encoding, str(depth)], check=True)
+        status = choose_file(driver, depth)
+        compare_with_renderer(args, depth, render_in_page(driver, downloads, f"{depth.stem}-tavorn.wav"),
+                              f"page render of a {bits}-bit {encoding} WAV ({status})")
+
+    # Files the renderer refuses: the page says the renderer's words and keeps nothing to render.
+    surround, cut, text = scratch / "surround.wav", scratch / "cut.wav", scratch / "notes.wav"
+    write_pcm_wav(surround, 6, 48000, 0.5)
+    write_pcm_wav(cut, 2, 48000, 0.5, promised_seconds=1.0)
+    text.write_text("not audio at all\n")
+    double = scratch / "double.wav"
+    data = struct.pack("<4800d", *([0.25] * 4800))
+    double.write_bytes(struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, 3, 1, 48000,
+                                   48000 * 8, 8, 64, b"data", len(data)) + data)
+    # One the renderer reads but the page cannot read to the renderer's bits says so.
+    vorbis = scratch / "loop.ogg"
+    subprocess.run(["sox", str(source_wav), str(vorbis)], check=True)
+    status = choose_file(driver, vorbis)
+    check(status == "cannot read 'loop.ogg': the page cannot decode Ogg Vorbis exactly as tavorn-render does; "
+                    "convert it to FLAC or WAV, or render it with tavorn-render"
+          and driver.find_element(By.ID, "render").get_attribute("disabled"), f"Ogg Vorbis refused: \"{status}\"")
+
+    for path in (surround, cut, text, double):
+        code, words = renderer_refusal(args, path)
+        status = choose_file(driver, path)
+        check(code != 0 and status == words and driver.find_element(By.ID, "render").get_attribute("disabled"),
+              f"{path.name} refused with the renderer's words: \"{status}\"" + ("" if status == words else f" (renderer: \"{words}\")"))
+
 
 if __name__ == "__main__":
     sys.exit(main())

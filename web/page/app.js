@@ -1,8 +1,8 @@
 // The page: the engine in an AudioWorklet behind the plug-in's window, the demo loop or the
 // listener's own file, bypass, and an offline render of the whole file to a float WAV.
 import { TavornEngine } from './src/engine.js';
-import { decodeWav, encodeFloatWav } from './src/wav.js';
-import { paintBackdrop, paintDial, colour } from './drawing.js';
+import { readAudioFile, encodeFloatWav, quotedName, RefusedFile } from './src/wav.js';
+import { paintBackdrop, paintDial, colour, meterText, layouts } from './drawing.js';
 
 const $ = (id) => document.getElementById(id);
 const status = (message) => { $('status').textContent = message; };
@@ -16,6 +16,7 @@ const [massParameter, liftParameter, toneParameter, driveParameter] = catalogue.
 const settings = { mass: 0, lift: 0, tone: 0, drive: 0, style: catalogue.styleNames.indexOf('Bloom'), focus: 0, bypass: 0 };
 const meters = { inputPeak: 0, outputPeak: 0, gainReductionDb: 0, liftHighPassHz: 0, ambienceLevel: 0 };
 let settingsOpen = false;
+let layout = layouts.wide;
 
 let context = null;   // the live AudioContext, made on the first Play
 let node = null;      // its TavornProcessor node
@@ -31,12 +32,11 @@ const dials = ['mass', 'lift'].map((id) => {
              accent: colour(id === 'mass' ? 'massAccent' : 'liftAccent'), focused: false, hovered: false };
 });
 
-const percentText = (value) => {
-    const percent = value * 100;
-    return `${Math.abs(percent - Math.round(percent)) > 0.005 ? percent.toFixed(1) : Math.round(percent)}%`;
-};
-const toneText = (value) => { const steps = Math.round(value * 100); return steps === 0 ? 'Center' : String(steps); };
-const driveText = (value) => `${value > 0 ? '+' : ''}${value.toFixed(1)} dB`;
+// Values read as the plug-in writes them, by the engine's own text function.
+const textOf = (parameter, value) => catalogue.text(parameter.index, value);
+// A float step or bound as the decimal it was written as (0.1f is 0.100000001...), so that a
+// range input's steps land on both ends exactly.
+const decimal = (x) => String(Number(x.toPrecision(6)));
 
 function snapped(parameter, value) {
     const stepped = parameter.minimum + parameter.step * Math.round((value - parameter.minimum) / parameter.step);
@@ -52,23 +52,34 @@ function set(name, value) {
 function showSettings() {
     for (const dial of dials) {
         const value = settings[dial.id];
-        dial.canvas.setAttribute('aria-valuenow', value);
-        if (document.activeElement !== dial.box) dial.box.value = percentText(value);
+        const text = textOf(dial.parameter, value);
+        dial.canvas.setAttribute('aria-valuenow', Number((value * 100).toFixed(1)));
+        dial.canvas.setAttribute('aria-valuetext', text);
+        if (document.activeElement !== dial.box) dial.box.value = text;
         paintDial(dial.canvas, value, dial.accent, dial);
     }
     $('liftStyle').value = settings.style;
     $('massVoicing').value = settings.focus;
-    for (const [id, text] of [['massTone', toneText], ['massDrive', driveText]]) {
-        const slider = $(id).querySelector('input');
-        slider.value = settings[id === 'massTone' ? 'tone' : 'drive'];
-        $(id).querySelector('output').textContent = text(Number(slider.value));
+    for (const { slider, output, name, parameter } of details) {
+        slider.value = settings[name];
+        const text = textOf(parameter, settings[name]);
+        slider.setAttribute('aria-valuetext', text);
+        output.textContent = text;
     }
     $('bypass').setAttribute('aria-pressed', settings.bypass ? 'true' : 'false');
     repaint();
 }
 
-function repaint() {
-    paintBackdrop($('backdrop'), meters, { settingsOpen, ascend: catalogue.styleNames[settings.style] === 'Ascend' });
+let metersReadAt = -Infinity;
+
+function repaint(now = performance.now()) {
+    paintBackdrop($('backdrop'), meters, { settingsOpen, layout, ascend: catalogue.styleNames[settings.style] === 'Ascend' });
+    // The meters in words, for a screen reader to query; once a second is as often as anyone
+    // can take them in.
+    if (now - metersReadAt >= 1000) {
+        metersReadAt = now;
+        $('backdrop').setAttribute('aria-label', `Meters: ${meterText(meters)}`);
+    }
 }
 
 for (const dial of dials) {
@@ -93,7 +104,9 @@ for (const dial of dials) {
     }, { passive: false });
     canvas.addEventListener('keydown', (event) => {
         const step = { ArrowUp: 0.01, ArrowRight: 0.01, ArrowDown: -0.01, ArrowLeft: -0.01, PageUp: 0.1, PageDown: -0.1 }[event.key];
+        const end = { Home: parameter.minimum, End: parameter.maximum }[event.key];
         if (step !== undefined) { event.preventDefault(); set(dial.id, snapped(parameter, settings[dial.id] + step)); }
+        if (end !== undefined) { event.preventDefault(); set(dial.id, end); }
     });
     for (const [type, flag, on] of [['focus', 'focused', true], ['blur', 'focused', false], ['pointerenter', 'hovered', true], ['pointerleave', 'hovered', false]])
         canvas.addEventListener(type, () => { dial[flag] = on; showSettings(); });
@@ -112,12 +125,13 @@ for (const [index, name] of catalogue.styleNames.entries())
 $('liftStyle').addEventListener('change', (event) => set('style', Number(event.target.value)));
 $('massVoicing').addEventListener('change', (event) => set('focus', Number(event.target.value)));
 
-for (const [id, name, parameter] of [['massTone', 'tone', toneParameter], ['massDrive', 'drive', driveParameter]]) {
+const details = [['massTone', 'tone', toneParameter], ['massDrive', 'drive', driveParameter]].map(([id, name, parameter]) => {
     const slider = $(id).querySelector('input');
-    Object.assign(slider, { min: parameter.minimum, max: parameter.maximum, step: parameter.step });
+    Object.assign(slider, { min: decimal(parameter.minimum), max: decimal(parameter.maximum), step: decimal(parameter.step) });
     slider.addEventListener('input', () => set(name, Number(slider.value)));
     slider.addEventListener('dblclick', () => set(name, 0));
-}
+    return { slider, output: $(id).querySelector('output'), name, parameter };
+});
 
 function layoutMassDial() {
     // The dial's rectangle without the 24-pixel value box under it.
@@ -125,7 +139,6 @@ function layoutMassDial() {
     Object.assign($('mass').style, { left: `${x}px`, top: `${y}px`, width: `${w}px` });
     Object.assign(dials[0].canvas, { width: w, height: h - 24 });
 }
-$('lift').style.cssText += 'left: 446px; top: 151px; width: 171px;';
 
 $('massSettings').addEventListener('click', () => {
     settingsOpen = !settingsOpen;
@@ -138,41 +151,62 @@ $('massSettings').addEventListener('click', () => {
 
 $('bypass').addEventListener('click', () => set('bypass', settings.bypass ? 0 : 1));
 
+// The plug-in's window scales between 0.8 and 1.6 of its design size, keeping its proportions;
+// here it also keeps the transport on screen below it. A screen too narrow for the smallest
+// size gets the cards one above the other instead, to scroll through vertically.
 function fitWindow() {
-    const scale = Math.min(1.6, Math.max(0.5, (window.innerWidth - 32) / 720));
-    $('window').style.transform = `scale(${scale})`;
-    $('window').style.marginBottom = `${460 * (scale - 1)}px`;
+    const narrow = window.innerWidth < 0.8 * layouts.wide.width + 32;
+    const chosen = narrow ? layouts.narrow : layouts.wide;
+    if (chosen !== layout) {
+        layout = chosen;
+        $('window').classList.toggle('narrow', narrow);
+        Object.assign($('backdrop'), { width: layout.width, height: layout.height });
+        repaint();
+    }
+    const below = $('transport').offsetHeight + $('meterPath').offsetHeight + $('hint').offsetHeight + 3 * 12 + 2 * 16;
+    const byWidth = (window.innerWidth - 32) / layout.width;
+    const byHeight = (window.innerHeight - below) / layout.height;
+    const scale = narrow ? Math.min(1.6, byWidth) : Math.min(1.6, Math.max(0.8, Math.min(byWidth, byHeight)));
+    // The transform leaves the layout box at the design size: the margins give it the scaled size.
+    Object.assign($('window').style, {
+        transform: `scale(${scale})`,
+        marginBottom: `${layout.height * (scale - 1)}px`,
+        marginLeft: `${layout.width * (scale - 1) / 2}px`,
+        marginRight: `${layout.width * (scale - 1) / 2}px`,
+    });
 }
 window.addEventListener('resize', fitWindow);
 
 // ----- audio ----------------------------------------------------------------------------------
 
-async function makeNode(audioContext, numChannels) {
+// With cross-origin isolation the meters live in memory the audio thread writes and the page
+// reads; without it they come as messages. The page says which.
+const sharedMeters = window.crossOriginIsolated ? new SharedArrayBuffer(5 * Float32Array.BYTES_PER_ELEMENT) : null;
+const meterPath = sharedMeters ? 'shared memory' : 'messages';
+$('meterPath').textContent = `Meters through ${meterPath}`;
+
+function readMeters(values) {
+    [meters.inputPeak, meters.outputPeak, meters.gainReductionDb, meters.liftHighPassHz, meters.ambienceLevel] = values;
+}
+
+// meters: a SharedArrayBuffer to write them into, 'messages' to post them, or 'none'.
+async function makeNode(audioContext, numChannels, meterOutlet) {
     await audioContext.audioWorklet.addModule('worklet.js');
     const processor = new AudioWorkletNode(audioContext, 'tavorn', {
         numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [numChannels],
         channelCount: numChannels, channelCountMode: 'explicit', channelInterpretation: 'speakers',
-        processorOptions: { wasm: wasmBytes, numChannels },
+        processorOptions: { wasm: wasmBytes, numChannels, meters: meterOutlet },
     });
     for (const [name, value] of Object.entries(settings))
         processor.parameters.get(name).value = value;
     return processor;
 }
 
-// WAV files are read here, sample for sample and at their own rate; anything else is the
-// browser's to decode, at the rate of the live context.
-async function loadMaterial(name, bytes) {
-    let channels, sampleRate;
-    try {
-        ({ channels, sampleRate } = decodeWav(new Uint8Array(bytes)));
-    } catch {
-        const decoder = new OfflineAudioContext(1, 1, context ? context.sampleRate : 48000);
-        const decoded = await decoder.decodeAudioData(bytes.slice(0));
-        sampleRate = decoded.sampleRate;
-        channels = Array.from({ length: decoded.numberOfChannels }, (_, c) => decoded.getChannelData(c));
-    }
-    if (channels.length > 2) channels = channels.slice(0, 2);
-    const buffer = new AudioBuffer({ numberOfChannels: channels.length, length: channels[0].length, sampleRate });
+// Every file is read here, at its own rate, whenever it is chosen: what plays and what renders
+// never depends on whether the live context exists yet.
+function loadMaterial(name, bytes) {
+    const { channels, sampleRate } = readAudioFile(new Uint8Array(bytes));
+    const buffer = new AudioBuffer({ numberOfChannels: channels.length, length: Math.max(1, channels[0].length), sampleRate });
     channels.forEach((samples, c) => buffer.copyToChannel(samples, c));
     const description = `${name}: ${channels.length === 1 ? 'mono' : 'stereo'}, ${sampleRate} Hz, ${(channels[0].length / sampleRate).toFixed(1)} s`;
     material = { name, description, buffer, channels, sampleRate };
@@ -190,12 +224,15 @@ function stopPlaying() {
 async function startPlaying() {
     if (!context) {
         context = new AudioContext({ latencyHint: 'interactive' }); // the device's own rate
-        node = await makeNode(context, 2);
-        node.port.onmessage = ({ data }) => {
-            [meters.inputPeak, meters.outputPeak, meters.gainReductionDb, meters.liftHighPassHz, meters.ambienceLevel] = data;
-        };
+        node = await makeNode(context, 2, sharedMeters ?? 'messages');
+        const sharedValues = sharedMeters && new Float32Array(sharedMeters);
+        if (!sharedValues) node.port.onmessage = ({ data }) => readMeters(data);
         node.connect(context.destination);
-        requestAnimationFrame(function poll() { repaint(); requestAnimationFrame(poll); });
+        requestAnimationFrame(function poll() {
+            if (sharedValues) readMeters(sharedValues);
+            repaint();
+            requestAnimationFrame(poll);
+        });
     }
     await context.resume();
     stopPlaying();
@@ -218,7 +255,13 @@ async function loadFile(file) {
     try {
         await loadMaterial(file.name, await file.arrayBuffer());
     } catch (error) {
-        status(`Cannot read ${file.name}: ${error.message}`);
+        // Nothing of a refused file stays loaded: Render would otherwise render the last one.
+        stopPlaying();
+        material = null;
+        $('play').disabled = true;
+        $('render').disabled = true;
+        status(error instanceof RefusedFile ? error.refusal(quotedName(file.name))
+                                            : `cannot read ${quotedName(file.name)}: ${error.message}`);
     }
 }
 $('file').addEventListener('change', (event) => { if (event.target.files[0]) loadFile(event.target.files[0]); });
@@ -240,7 +283,7 @@ async function renderToFile() {
     status(`Rendering ${name}…`);
     try {
         const offline = new OfflineAudioContext(channels.length, frames, sampleRate);
-        const processor = await makeNode(offline, channels.length);
+        const processor = await makeNode(offline, channels.length, 'none'); // nobody watches its meters
         processor.parameters.get('bypass').value = 0;
         const input = new AudioBufferSourceNode(offline, { buffer: material.buffer });
         input.connect(processor).connect(offline.destination);
@@ -262,7 +305,7 @@ async function renderToFile() {
 $('render').addEventListener('click', renderToFile);
 
 // What the window shows, for the page's browser test and for anyone at the console.
-window.tavorn = { settings, meters };
+window.tavorn = { settings, meters, meterPath, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
 
 layoutMassDial();
 fitWindow();

@@ -1,4 +1,4 @@
-// The window's painting in its 720 x 460 design space: header, the MASS and LIFT cards with
+// The window's painting in its 720 x 460 design space (or the narrow one below): header, the MASS and LIFT cards with
 // their meters, the footer's level meters, the settings panel's backdrop, and the dials.
 
 const css = getComputedStyle(document.documentElement);
@@ -62,11 +62,21 @@ function card(g, x, title, subtitle, label, value, proportion, accent) {
 
 const decibels = (level) => (level > 0 ? Math.max(-60, 20 * Math.log10(level)) : -60);
 
+const levelText = (level) => { const d = decibels(level); return `${d <= -60 ? '\u2212\u221e' : d.toFixed(1)} dBFS`; };
+const reductionOf = (meters) => (meters.gainReductionDb < 0.05 ? 0 : meters.gainReductionDb);
+const liftReading = (meters) => (meters.liftHighPassHz > 0 ? `HP ${frequencyText(meters.liftHighPassHz)}` : 'Full range');
+
+// What the meters show, as words for a screen reader.
+export function meterText(meters) {
+    return `Input ${levelText(meters.inputPeak)}, output ${levelText(meters.outputPeak)}, `
+           + `gain reduction ${reductionOf(meters).toFixed(1)} dB, Lift ${liftReading(meters)}`;
+}
+
 function levelMeter(g, label, level, x) {
     const d = decibels(level);
     const fill = d >= 0 ? '#ff826f' : '#d1c3dd';
     text(g, label, ui(13, true), colour('textColour'), x, 393, 70, 16);
-    text(g, `${d <= -60 ? '\u2212\u221e' : d.toFixed(1)} dBFS`, mono(13), fill, x + 100, 393, 129, 16, 'right');
+    text(g, levelText(level), mono(13), fill, x + 100, 393, 129, 16, 'right');
     segmentBar(g, x, 414, 229, 6, (d + 60) / 60, fill);
 }
 
@@ -74,22 +84,38 @@ export function frequencyText(hz) {
     return hz >= 1000 ? `${(hz * 0.001).toFixed(2)} kHz` : `${Math.round(hz)} Hz`;
 }
 
+// The two ways the window is laid out: the plug-in's, and for a screen narrower than the
+// plug-in's smallest size the same cards at the same size one above the other, the Lift card
+// and each level meter moved by `lift`, `input` and `output`.
+export const layouts = {
+    wide: { width: 720, height: 460, lift: [0, 0], input: [0, 0], output: [0, 0] },
+    narrow: { width: 377, height: 817, lift: [-343, 295], input: [4, 295], output: [-339, 357] },
+};
+
+function shifted(g, [dx, dy], paint) {
+    g.save();
+    g.translate(dx, dy);
+    paint();
+    g.restore();
+}
+
 // meters: { inputPeak, outputPeak, gainReductionDb, liftHighPassHz, ambienceLevel }
-export function paintBackdrop(canvas, meters, { settingsOpen, ascend }) {
+export function paintBackdrop(canvas, meters, { settingsOpen, ascend, layout = layouts.wide }) {
     const g = canvas.getContext('2d');
+    const { width, height } = layout;
     g.fillStyle = colour('windowColour');
-    g.fillRect(0, 0, 720, 460);
+    g.fillRect(0, 0, width, height);
 
     const header = g.createLinearGradient(20, 0, 400, 74);
     header.addColorStop(0, '#302235'); header.addColorStop(1, '#19151f');
-    g.fillStyle = header; g.fillRect(0, 0, 720, 74);
-    const rule = g.createLinearGradient(24, 73, 696, 73);
+    g.fillStyle = header; g.fillRect(0, 0, width, 74);
+    const rule = g.createLinearGradient(24, 73, width - 24, 73);
     rule.addColorStop(0, rgba(colour('massAccent'), 0.7)); rule.addColorStop(1, rgba(colour('liftAccent'), 0.36));
-    g.fillStyle = rule; g.fillRect(24, 73, 672, 1);
+    g.fillStyle = rule; g.fillRect(24, 73, width - 48, 1);
     text(g, 'TAVORN', ui(34, true), colour('textColour'), 24, 13, 216, 48);
-    text(g, 'VELLURANT', ui(15, true), colour('mutedTextColour'), 571, 19, 126, 35, 'right');
+    text(g, 'VELLURANT', ui(15, true), colour('mutedTextColour'), width - 149, 19, 126, 35, 'right');
 
-    const reduction = meters.gainReductionDb < 0.05 ? 0 : meters.gainReductionDb;
+    const reduction = reductionOf(meters);
     card(g, 24, 'MASS', 'Compression & saturation', 'Gain reduction', `${reduction.toFixed(1)} dB`, reduction / 12, colour('massAccent'));
 
     if (settingsOpen) {
@@ -104,18 +130,29 @@ export function paintBackdrop(canvas, meters, { settingsOpen, ascend }) {
         text(g, 'Input drive', ui(14, true), colour('textColour'), 161, 253, 120, 17);
     }
 
-    const hz = meters.liftHighPassHz;
-    card(g, 367, 'LIFT', ascend ? 'Reverb bloom & rising layer' : 'Filter sweep & ambience',
-         ascend ? 'Reverb + rise' : 'Ambience', hz > 0 ? `HP ${frequencyText(hz)}` : 'Full range',
-         (decibels(meters.ambienceLevel) + 60) / 60, colour('liftAccent'));
+    shifted(g, layout.lift, () => card(g, 367, 'LIFT', ascend ? 'Reverb bloom & rising layer' : 'Filter sweep & ambience',
+                                       ascend ? 'Reverb + rise' : 'Ambience', liftReading(meters),
+                                       (decibels(meters.ambienceLevel) + 60) / 60, colour('liftAccent')));
 
-    g.fillStyle = colour('panelColour');
-    roundedRect(g, 24, 382, 672, 54, 8); g.fill();
-    g.strokeStyle = colour('outlineColour');
-    roundedRect(g, 24.5, 382.5, 671, 53, 8); g.stroke();
-    g.fillStyle = colour('outlineColour'); g.fillRect(360, 394, 1, 29);
-    levelMeter(g, 'Input', meters.inputPeak, 70);
-    levelMeter(g, 'Output', meters.outputPeak, 413);
+    if (layout === layouts.wide) {
+        g.fillStyle = colour('panelColour');
+        roundedRect(g, 24, 382, 672, 54, 8); g.fill();
+        g.strokeStyle = colour('outlineColour');
+        roundedRect(g, 24.5, 382.5, 671, 53, 8); g.stroke();
+        g.fillStyle = colour('outlineColour'); g.fillRect(360, 394, 1, 29);
+        levelMeter(g, 'Input', meters.inputPeak, 70);
+        levelMeter(g, 'Output', meters.outputPeak, 413);
+        return;
+    }
+    // One strip for each meter, as wide as a card.
+    for (const [offset, label, level, x] of [[layout.input, 'Input', meters.inputPeak, 70], [layout.output, 'Output', meters.outputPeak, 413]]) {
+        const [dx, dy] = offset;
+        g.fillStyle = colour('panelColour');
+        roundedRect(g, 24, 382 + dy, 329, 54, 8); g.fill();
+        g.strokeStyle = colour('outlineColour');
+        roundedRect(g, 24.5, 382.5 + dy, 328, 53, 8); g.stroke();
+        shifted(g, [dx, dy], () => levelMeter(g, label, level, x));
+    }
 }
 
 const startAngle = 3.926991, endAngle = 8.63938; // 225 to 495 degrees, clockwise from twelve o'clock

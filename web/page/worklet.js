@@ -1,11 +1,13 @@
 // The audio thread's side of the page: the engine on every 128-frame quantum, controlled through
-// k-rate AudioParams (no messages to allocate for). Set-up allocates, process does not, apart
-// from the meter message the page polls about 30 times a second.
+// k-rate AudioParams (no messages to allocate for). Set-up allocates, process does not: the
+// meters are written into memory the page shares when it is cross-origin isolated, and only
+// otherwise posted to it, about 30 times a second, which allocates a message each time.
 import { TavornEngine } from './src/engine.js';
 
 const peakRelease = 8;    // per second: the plug-in's peak meters
 const effectRelease = 11; // per second: its gain-reduction and ambience meters
 const meterInterval = 1 / 30;
+const continuousParameters = ['mass', 'lift', 'tone', 'drive'];
 
 class TavornProcessor extends AudioWorkletProcessor {
     static get parameterDescriptors() {
@@ -17,27 +19,35 @@ class TavornProcessor extends AudioWorkletProcessor {
 
     constructor(options) {
         super();
-        const { wasm, numChannels } = options.processorOptions;
+        const { wasm, numChannels, meters } = options.processorOptions;
         this.engine = new TavornEngine(new WebAssembly.Module(wasm));
         this.engine.prepare(sampleRate, 128, numChannels);
         this.numChannels = numChannels;
-        this.last = {};
+        this.last = { mass: NaN, lift: NaN, tone: NaN, drive: NaN, style: NaN, focus: NaN }; // every key from the start: no new properties later
         this.bypassed = false;
-        this.meters = new Float32Array(5); // input peak, output peak, gain reduction dB, high-pass Hz, ambience
+        // Input peak, output peak, gain reduction dB, high-pass Hz, ambience. Shared, the page reads
+        // them whenever it paints; single aligned floats, so a read never sees half a write.
+        // (Without isolation the name SharedArrayBuffer does not exist here at all.)
+        this.meters = new Float32Array(typeof meters === 'object' ? meters : 5);
+        this.postsMeters = meters === 'messages';
         this.framesSinceMeters = 0;
+    }
+
+    changed(parameters, name) {
+        const value = parameters[name][0];
+        if (this.last[name] === value) return false;
+        this.last[name] = value;
+        return true;
     }
 
     applyParameters(parameters) {
         const engine = this.engine;
-        const changed = (name) => {
-            const value = parameters[name][0];
-            if (this.last[name] === value) return false;
-            this.last[name] = value;
-            return true;
-        };
-        ['mass', 'lift', 'tone', 'drive'].forEach((name, index) => { if (changed(name)) engine.setParameter(index, parameters[name][0]); });
-        if (changed('style')) engine.setStyle(Math.round(parameters.style[0]));
-        if (changed('focus')) engine.setFocusVoicing(parameters.focus[0] >= 0.5);
+        for (let index = 0; index < continuousParameters.length; ++index) {
+            const name = continuousParameters[index];
+            if (this.changed(parameters, name)) engine.setParameter(index, parameters[name][0]);
+        }
+        if (this.changed(parameters, 'style')) engine.setStyle(Math.round(parameters.style[0]));
+        if (this.changed(parameters, 'focus')) engine.setFocusVoicing(parameters.focus[0] >= 0.5);
     }
 
     process(inputs, outputs, parameters) {
@@ -70,7 +80,7 @@ class TavornProcessor extends AudioWorkletProcessor {
         m[4] = Math.max(m[4] * k2, bypass ? 0 : this.engine.ambienceLevel());
 
         this.framesSinceMeters += length;
-        if (this.framesSinceMeters >= meterInterval * sampleRate) {
+        if (this.postsMeters && this.framesSinceMeters >= meterInterval * sampleRate) {
             this.framesSinceMeters = 0;
             this.port.postMessage(m);
         }
@@ -80,11 +90,13 @@ class TavornProcessor extends AudioWorkletProcessor {
 
 function peakOf(channels, length) {
     let peak = 0;
-    for (const samples of channels)
+    for (let c = 0; c < channels.length; ++c) { // indexed: an iterator would be an object per call
+        const samples = channels[c];
         for (let i = 0; i < length; ++i) {
             const magnitude = Math.abs(samples[i]);
             if (magnitude > peak && magnitude <= 3.4028234663852886e38) peak = magnitude;
         }
+    }
     return peak;
 }
 

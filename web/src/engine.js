@@ -4,17 +4,30 @@
 
 const textDecoder = typeof TextDecoder === 'function' ? new TextDecoder() : null;
 
-// The module needs two imports: a notice that its memory grew (the views are refreshed on
-// the next prepare) and exit, which nothing here calls.
-const imports = {
-    env: { emscripten_notify_memory_growth() {} },
-    wasi_snapshot_preview1: { proc_exit(code) { throw new Error(`engine exited with ${code}`); } },
-};
+// The module's imports: a notice that its memory grew (the views are refreshed on the next
+// prepare), exit, which nothing here calls, and an empty environment for the C library's
+// locale set-up behind the parameters' text.
+function importsFor(memory) {
+    const emptyEnvironment = (countPointer, sizePointer) => {
+        const view = new DataView(memory().buffer);
+        view.setUint32(countPointer, 0, true);
+        view.setUint32(sizePointer, 0, true);
+        return 0;
+    };
+    return {
+        env: { emscripten_notify_memory_growth() {} },
+        wasi_snapshot_preview1: {
+            proc_exit(code) { throw new Error(`engine exited with ${code}`); },
+            environ_sizes_get: emptyEnvironment,
+            environ_get: () => 0,
+        },
+    };
+}
 
 export class TavornEngine {
     // module: a compiled WebAssembly.Module of tavorn-engine.wasm.
     constructor(module) {
-        this.exports = new WebAssembly.Instance(module, imports).exports;
+        this.exports = new WebAssembly.Instance(module, importsFor(() => this.exports.memory)).exports;
         if (this.exports._initialize)
             this.exports._initialize();
         this.handle = this.exports.tavorn_create();
@@ -43,6 +56,8 @@ export class TavornEngine {
     // value in the parameter's own units; the engine keeps it as the plug-in would.
     setParameter(index, value) { this.exports.tavorn_set_parameter(this.handle, index, value); }
     parameter(index) { return this.exports.tavorn_parameter(this.handle, index); }
+    // The value's text as the plug-in writes it, for a value in the parameter's own units.
+    text(index, value) { return readString(this.exports, this.exports.tavorn_parameter_text(index, value)); }
     setStyle(index) { this.exports.tavorn_set_style(this.handle, index); }
     setFocusVoicing(focus) { this.exports.tavorn_set_focus_voicing(this.handle, focus ? 1 : 0); }
 
@@ -57,8 +72,11 @@ export class TavornEngine {
                 this.channels[c].fill(0, 0, length);
         }
         this.exports.tavorn_process(this.handle, length);
-        for (let c = 0; c < outputs.length; ++c)
-            outputs[c].set(this.channels[Math.min(c, this.numChannels - 1)].subarray(0, length));
+        for (let c = 0; c < outputs.length; ++c) {
+            const channel = this.channels[Math.min(c, this.numChannels - 1)];
+            // A whole block, as the worklet always has, takes no new view.
+            outputs[c].set(length === channel.length ? channel : channel.subarray(0, length));
+        }
     }
 
     gainReductionDb() { return this.exports.tavorn_gain_reduction_db(this.handle); }
