@@ -64,7 +64,6 @@ run_part()
         release)
             tools/install-debian-packages.sh
             build_and_test release release release "${on_display[@]}"
-            "${on_display[@]}" tests/standalone/check-no-device.sh build
             ;;
         hardening)
             tools/install-debian-packages.sh

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The Standalone on a machine without a sound card says so, on stderr (and in its window),
-# rather than starting silently. Needs an X display (the release part runs it under xvfb-run).
+# rather than starting silently. Needs an X display (CTest runs under xvfb-run in ./test.sh).
 #
-# usage: tests/standalone/check-no-device.sh [BUILD_DIR]      (default build)
+# usage: tests/standalone/check-no-device.sh STANDALONE_APP
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-app="${1:-build}/tavorn_artefacts/Release/Standalone/Vellurant TAVORN"
+app="$1"
 expected="Vellurant TAVORN: No audio device: no sound card or audio server was found. TAVORN is silent; choose one in Options > Audio/MIDI Settings..."
 
 scratch=$(mktemp -d)
