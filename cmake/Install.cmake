@@ -48,7 +48,6 @@ add_custom_command(
     OUTPUT "${tavorn_render_manual}.gz"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
     COMMAND "${TAVORN_HELP2MAN}" --no-info --no-discard-stderr
-        "--version-string=${PROJECT_VERSION}"
         "--name=run audio files through ${TAVORN_PRODUCT_NAME}"
         "--output=${tavorn_render_manual}"
         "$<TARGET_FILE:tavorn-render>"

@@ -8,6 +8,8 @@
 #include "RenderTimeline.h"
 #include "ReportPicture.h"
 
+#include <unistd.h>
+
 namespace vell::render
 {
 namespace
@@ -41,7 +43,8 @@ namespace
         };
         std::vector<Source> sources;
         std::string ignored;
-        sources.push_back ({ "the input file " + quotedPath (inputPath), resolvePath (inputPath, ignored), false });
+        sources.push_back ({ "the input file " + quotedPath (inputPath),
+                             inputPath == standardStreamName ? standardStream (STDIN_FILENO) : resolvePath (inputPath, ignored), false });
         if (! statePath.empty())
             sources.push_back ({ "the state file read with --state", resolvePath (statePath, ignored), true });
 
@@ -56,7 +59,8 @@ namespace
                 // Saving the state over the state that was loaded is asked for, not an accident.
                 if (destination.role == "state" && source.isLoadedState)
                     continue;
-                if (source.resolved && destination.resolved.isSameFileAs (*source.resolved))
+                // A pipe or a terminal read from is not overwritten by being written to.
+                if (source.resolved && destination.resolved.isSameFileAs (*source.resolved) && ! isDevice (*source.resolved))
                     return refuse (source.description);
             }
 
@@ -78,7 +82,8 @@ namespace
                 continue;
 
             std::string whyNot;
-            const auto resolved = resolvePath (path, whyNot);
+            const auto resolved = role == "OUT" && path == standardStreamName ? std::optional (standardStream (STDOUT_FILENO))
+                                                                              : resolvePath (path, whyNot);
             if (! resolved)
                 return "cannot write " + role + " " + quotedPath (path) + ": " + whyNot;
             if (auto problem = OutputFile::check (*resolved, path, role))
@@ -216,11 +221,27 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
 
     for (std::int64_t position = 0; position < report.outputFrames;)
     {
-        const int length = nextStretch (options, position, report.outputFrames);
+        int length = nextStretch (options, position, report.outputFrames);
         block.setSize (report.numChannels, length, false, false, true);
 
         if (! fillBlock (reader, report.inputFrames, block, length, position))
             return "cannot read " + quotedPath (options.inputPath) + ": the file ends early";
+
+        // A stream's length shows when it ends: the tail starts there, as after a file.
+        if (const auto held = input.framesHeldIfEnded (position); held && *held < report.inputFrames)
+        {
+            if (! input.lengthUnknown && ! options.allowTruncated)
+                return cutShortMessage (options.inputPath, report.promisedInputFrames, *held, report.sampleRate);
+            report.inputFrames = *held;
+            report.outputFrames = *held + tailFrames;
+            if (input.lengthUnknown)
+                report.promisedInputFrames = *held;
+            const int heldInBlock = (int) (*held - position);
+            for (int ch = 0; ch < report.numChannels; ++ch)
+                block.clear (ch, heldInBlock, length - heldInBlock); // a frame cut in half is not one
+            length = nextStretch (options, position, report.outputFrames);
+            block.setSize (report.numChannels, length, true, false, true);
+        }
 
         const int inputInBlock = (int) juce::jlimit<std::int64_t> (0, length, report.inputFrames - position);
         report.input.add (block.getArrayOfReadPointers(), report.numChannels, inputInBlock);
@@ -246,7 +267,7 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
             return output.failure();
 
         position += length;
-        if (onProgress)
+        if (onProgress && ! input.lengthUnknown)
             onProgress ((double) position / (double) report.outputFrames);
     }
 

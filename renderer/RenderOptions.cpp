@@ -239,6 +239,8 @@ namespace
                     return std::string (single) + " writes one file; it cannot go with --out-dir";
             if (files.empty())
                 return std::string ("missing IN files for --out-dir");
+            if (std::find (files.begin(), files.end(), "-") != files.end())
+                return std::string ("a batch reads files; standard input ('-') is for a single render");
             options.batchInputs = std::move (files);
             return std::nullopt;
         }
@@ -277,6 +279,11 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
     if (std::any_of (arguments.begin(), arguments.end(), asksForUsage))
     {
         options.showUsage = true;
+        return options;
+    }
+    if (std::find (arguments.begin(), arguments.end(), "--version") != arguments.end())
+    {
+        options.showVersion = true;
         return options;
     }
 
@@ -414,6 +421,11 @@ namespace
     }
 } // namespace
 
+std::string versionText()
+{
+    return "tavorn-render (" + std::string (identity::productName) + ") " + std::string (identity::version) + "\n";
+}
+
 std::string usageText()
 {
     return "usage: tavorn-render IN OUT [options]\n"
@@ -451,6 +463,12 @@ std::string usageText()
            + " (default: one per core)\n"
              "  --out-format F        batch: wav (default), aiff or flac\n"
              "  -h, --help            show this text\n"
+             "  --version             show the program's version\n"
+             "\n"
+             "\n"
+             "IN '-' reads a WAV stream from standard input; OUT '-' writes one to standard output\n"
+             "(a pipe, a FIFO or a terminal given by name is written into the same way), its header\n"
+             "sizes left open as for any stream. The summary then goes to stderr.\n"
              "\n"
              "Nothing is written over IN: OUT, --save-state and --report must each be another file.\n"
              "OUT appears only once complete; a symlink keeps pointing where it did, a device or\n"

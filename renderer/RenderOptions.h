@@ -22,7 +22,8 @@ using vell::LiftStyle;
 // or the values of the loaded state.
 struct RenderOptions
 {
-    bool showUsage = false; // --help: nothing else is looked at
+    bool showUsage = false;   // --help: nothing else is looked at
+    bool showVersion = false; // --version: nothing else is looked at
 
     std::string inputPath;
     std::string outputPath;
@@ -73,5 +74,8 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
 
 // The text --help prints.
 std::string usageText();
+
+// The line --version prints: the program, the product and its version.
+std::string versionText();
 
 } // namespace vell::render

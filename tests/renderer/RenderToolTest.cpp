@@ -3,11 +3,13 @@
 // by sox, loudness of the EBU's own test signal, the report picture, and batches.
 #include "TestAudioFiles.h"
 
+#include "ProductIdentity.h"
 #include "editor/Palette.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -98,6 +100,21 @@ std::string commandOutput (const std::string& command)
     return text;
 }
 
+// A shell command line run in `folder` with the tool as $TOOL, as a user types it: its exit
+// status (pipefail: the first stage that failed), standard output and standard error.
+ToolRun runShell (const std::string& commandLine, const ScratchDirectory& folder)
+{
+    folder.file (".script").replaceWithText (juce::String ("set -o pipefail\ncd '") + folder.path ("") + "'\n" + commandLine + "\n", false, false, "\n");
+    const auto outPath = folder.path (".shell-out"), errPath = folder.path (".shell-err");
+    const int status = std::system (("TOOL='" TAVORN_RENDER_TOOL "' bash '" + folder.path (".script") + "' > '" + outPath + "' 2> '"
+                                     + errPath + "'").c_str());
+    ToolRun run { WIFEXITED (status) ? WEXITSTATUS (status) : 128, juce::File (outPath).loadFileAsString().toStdString(),
+                  juce::File (errPath).loadFileAsString().toStdString() };
+    for (const auto* name : { ".script", ".shell-out", ".shell-err" })
+        folder.file (name).deleteFile();
+    return run;
+}
+
 class RenderTool : public ::testing::Test
 {
 protected:
@@ -109,6 +126,7 @@ protected:
     std::string path (const juce::String& name) const { return scratch.path (name); }
 
     ToolRun run (const std::vector<std::string>& arguments) const { return runTool (arguments, scratch); }
+    ToolRun shell (const std::string& commandLine) const { return runShell (commandLine, scratch); }
 
     ScratchDirectory scratch;
 };
@@ -217,6 +235,103 @@ TEST_F (RenderTool, StoppedBySignalLeavesTheEarlierOutputAndNoTemporaryFile)
         EXPECT_EQ (scratch.file ("out.wav").loadFileAsString(), "an earlier render");
         EXPECT_EQ (scratch.listing(), listingBefore);
     }
+}
+
+// A WAV written into a pipe: the file render's bytes, but for the three sizes a stream cannot
+// know (RIFF, the frame count of 'fact', data), which are left open.
+juce::MemoryBlock asStreamed (juce::MemoryBlock fileBytes)
+{
+    for (const size_t sizeField : { 4, 46, 100 })
+        fileBytes.copyFrom ("\xff\xff\xff\xff", (int) sizeField, 4);
+    return fileBytes;
+}
+
+TEST_F (RenderTool, StandardInputAndOutputCarryWavStreams)
+{
+    ASSERT_EQ (run ({ path ("in.wav"), path ("file.wav"), "--mass", "0.8" }).status, 0);
+    const auto streamed = asStreamed (bytesOf (scratch.file ("file.wav")));
+    // The framework's float WAV header, completed as sox expects: 104 bytes before the samples.
+    ASSERT_EQ (std::string (static_cast<const char*> (streamed.getData()) + 96, 4), "data");
+
+    struct Case
+    {
+        std::string commandLine;
+        std::string output; // what the file holds afterwards
+        bool streamedHeader;
+    };
+    ::mkfifo (path ("fifo").c_str(), 0600);
+    const Case cases[] {
+        { "cat in.wav | $TOOL - - --mass 0.8 | cat > out.wav", "out.wav", true },
+        { "$TOOL in.wav /dev/stdout --mass 0.8 | cat > out.wav", "out.wav", true },
+        { "{ $TOOL in.wav fifo --mass 0.8 > /dev/null & } ; cat fifo > out.wav; wait $!", "out.wav", true },
+        { "$TOOL - - --mass 0.8 < in.wav > out.wav", "out.wav", false },
+        { "cat in.wav | $TOOL - /dev/stdout --mass 0.8 > out.wav", "out.wav", false },
+        { "$TOOL in.wav - | $TOOL - out.wav --mass 0.8 --drive 3 > /dev/null && $TOOL in.wav - | $TOOL - -  --mass 0.8 --drive 3 | cmp -i 104 - out.wav", "", false },
+    };
+    for (const auto& pipeline : cases)
+    {
+        const auto result = shell (pipeline.commandLine);
+        EXPECT_EQ (result.status, 0) << pipeline.commandLine << "\n" << result.err;
+        EXPECT_EQ (result.out, "") << pipeline.commandLine;
+        if (! pipeline.output.empty())
+            EXPECT_EQ (bytesOf (scratch.file (pipeline.output)), pipeline.streamedHeader ? streamed : bytesOf (scratch.file ("file.wav")))
+                << pipeline.commandLine;
+    }
+
+    // The summary goes beside the audio; the samples are the file render's (cmp skips the header).
+    const auto piped = shell ("cat in.wav | $TOOL - - --mass 0.8 | cmp -i 104 - file.wav");
+    EXPECT_EQ (piped.status, 0) << piped.err;
+    EXPECT_EQ (piped.err.rfind ("- -> -\nstereo, 48000 Hz, 0.100 s in, 2.700 s out\n", 0), 0u) << piped.err;
+
+    // Written by a writer that could not know the length: read until it ends.
+    const auto open = shell ("$TOOL in.wav - 2> /dev/null | $TOOL - out.wav");
+    EXPECT_EQ (open.status, 0) << open.err;
+    EXPECT_EQ (open.out.rfind ("- -> out.wav\nstereo, 48000 Hz, 2.700 s in, 5.300 s out\n", 0), 0u) << open.out;
+    EXPECT_EQ (shell ("sox -V2 -t wav - -n stat < out.wav 2>&1 | grep -E '^(Samples read|WARN)'").out, "Samples read:            508800\n");
+
+    scratch.file ("out.wav").deleteFile();
+    const auto notWav = shell ("echo hello | $TOOL - out.wav");
+    EXPECT_EQ (notWav.status, 1);
+    EXPECT_EQ (notWav.err, "tavorn-render: cannot read '-': standard input is not a WAV stream\n");
+
+    // The shell opens OUT before the renderer starts; appending to IN is still writing over it.
+    for (const auto* commandLine : { "$TOOL in.wav - >> in.wav", "$TOOL - - < in.wav >> in.wav" })
+    {
+        const auto before = bytesOf (scratch.file ("in.wav"));
+        const auto refused = shell (commandLine);
+        EXPECT_EQ (refused.status, 1) << commandLine;
+        EXPECT_NE (refused.err.find ("cannot write OUT '-': it is the input file"), std::string::npos) << refused.err;
+        EXPECT_EQ (bytesOf (scratch.file ("in.wav")), before) << commandLine;
+    }
+    scratch.file ("fifo").deleteFile();
+    EXPECT_EQ (scratch.listing(), juce::StringArray ({ "file.wav", "in.wav" }));
+}
+
+TEST_F (RenderTool, AStreamCutShortIsReportedAsACutOffFileIs)
+{
+    // 24-bit stereo, 6 bytes a frame after the framework's 104-byte header: 1000 frames and a half.
+    const auto cut = shell ("head -c $((104 + 6000 + 3)) in.wav | $TOOL - out.wav");
+    EXPECT_EQ (cut.status, 1);
+    EXPECT_EQ (cut.err, "tavorn-render: '-' is cut short: its header promises 0.100 s of audio but it holds 0.021 s (1000 frames); "
+                        "--allow-truncated renders what is there\n");
+    EXPECT_EQ (scratch.listing(), juce::StringArray ({ "in.wav" }));
+
+    const auto rendered = shell ("head -c $((104 + 6000 + 3)) in.wav | $TOOL - out.wav --allow-truncated");
+    EXPECT_EQ (rendered.status, 0) << rendered.err;
+    EXPECT_NE (rendered.out.find ("cut short:      rendered the 0.021 s IN holds of the 0.100 s its header promises\n"), std::string::npos)
+        << rendered.out;
+    const auto output = testing::readAudioFile (scratch.file ("out.wav"));
+    ASSERT_EQ (output.samples.getNumSamples(), 1000 + 124800);
+    const auto input = testing::readAudioFile (scratch.file ("in.wav"));
+    EXPECT_EQ (output.samples.getSample (1, 999), input.samples.getSample (1, 999));
+    EXPECT_EQ (output.samples.getMagnitude (1000, 124800), 0.0f); // not the half frame
+}
+
+TEST_F (RenderTool, VersionIsTheProductsOwn)
+{
+    const auto version = run ({ "--version" });
+    EXPECT_EQ (version.status, 0);
+    EXPECT_EQ (version.out, "tavorn-render (Vellurant TAVORN) " + std::string (identity::version) + "\n");
 }
 
 TEST_F (RenderTool, CutOffFileIsRefusedUnlessAskedToRenderWhatIsThere)
