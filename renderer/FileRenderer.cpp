@@ -217,6 +217,7 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
     const auto& meters = processor.getMeters();
     LoudnessMeter inputLoudness (report.numChannels, report.sampleRate, options.blockSize);
     LoudnessMeter outputLoudness (report.numChannels, report.sampleRate, options.blockSize);
+    LoudnessMeter tailTruePeak (report.numChannels, report.sampleRate, options.blockSize, LoudnessMeter::Measures::truePeakOnly);
     RenderTimeline timeline;
 
     for (std::int64_t position = 0; position < report.outputFrames;)
@@ -254,7 +255,13 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
         processor.processBlock (block, noMidi);
 
         report.output.add (block.getArrayOfReadPointers(), report.numChannels, length);
-        outputLoudness.add (block.getArrayOfReadPointers(), length);
+        outputLoudness.add (block.getArrayOfReadPointers(), inputInBlock);
+        if (length > inputInBlock)
+        {
+            tailTruePeak.add (block.getArrayOfReadPointers(), length - inputInBlock, inputInBlock);
+            report.noteTail (block.getArrayOfReadPointers(), length - inputInBlock, inputInBlock,
+                             position + inputInBlock - report.inputFrames);
+        }
         stretch.outputPeak = peakOf (block, length);
         stretch.gainReductionDb = MeterValues::read (meters.gainReductionDb);
         stretch.liftHighPassHz = MeterValues::read (meters.liftHighPassHz);
@@ -276,6 +283,7 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
     report.clippedSamples = writer.clippedSamples();
     report.inputLoudness = inputLoudness.measure();
     report.outputLoudness = outputLoudness.measure();
+    report.outputLoudness.truePeakDb = std::max (report.outputLoudness.truePeakDb, tailTruePeak.measure().truePeakDb);
 
     // The state and the picture are made complete too before any file takes its name.
     std::unique_ptr<OutputFile> stateFile, reportFile;

@@ -484,20 +484,43 @@ TEST_F (RenderTool, RampsGiveTheSameBitsForEveryBlockSize)
     EXPECT_EQ (bytesOf (scratch.file ("block-65536.wav")), bytesOf (scratch.file ("block-512.wav")));
 }
 
-TEST_F (RenderTool, LoudnessOfTheEbuReferenceSine)
+TEST_F (RenderTool, LoudnessComparesLikeWithLikeAndTruePeakAboveZeroIsWarnedOf)
 {
-    // The EBU's first loudness test case: a 1 kHz sine at -23 dBFS in both channels of a stereo
-    // file reads -23.0 LUFS; its range is 0 LU and its true peak its sample peak, -23.0 dBTP.
-    const double amplitude = std::pow (10.0, -23.0 / 20.0);
-    AudioClip sine { juce::AudioBuffer<float> (2, 10 * 48000), 48000.0, 32 };
-    for (int i = 0; i < sine.samples.getNumSamples(); ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            sine.samples.setSample (ch, i, (float) (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0)));
-    testing::writeAudioFile (scratch.file ("sine.wav"), sine, 32);
+    // Nothing switched on: the output is the input and 2.6 s of silence, so over the input's span
+    // it measures as the input does. The EBU's 1 kHz sine at -23 dBFS reads -23.0 LUFS, range
+    // 0 LU, true peak -23.0 dBTP. A quarter-rate sine of amplitude 1.41 at 45 degrees has every
+    // sample at full scale while the wave between them reaches +3.0 dBTP; it reads 3.1, within the
+    // EBU's +0.2 dB (the step with which the file starts reaches a little higher).
+    struct Case
+    {
+        std::string name;
+        double amplitude, cyclesPerSample, phase;
+        std::string expected;
+    };
+    const Case cases[] {
+        { "ebu.wav", std::pow (10.0, -23.0 / 20.0), 1000.0 / 48000.0, 0.0,
+          "loudness in:    -23.0 LUFS integrated, range 0.0 LU, true peak -23.0 dBTP\n"
+          "loudness out:   -23.0 LUFS integrated, range 0.0 LU, true peak -23.0 dBTP\n"
+          "tail:           2.600 s, silent\n"
+          "gain reduction:" },
+        { "over.wav", 1.41, 0.25, 0.25 * juce::MathConstants<double>::pi,
+          "loudness in:    6.4 LUFS integrated, range 0.0 LU, true peak 3.1 dBTP\n"
+          "loudness out:   6.4 LUFS integrated, range 0.0 LU, true peak 3.1 dBTP (4.1 dB above -1.0 dBTP)\n"
+          "tail:           2.600 s, silent\n"
+          "warning:        the output's true peak is above 0 dBTP: it will clip when converted to analogue or encoded; "
+          "lower the level or Drive\n" },
+    };
+    for (const auto& signal : cases)
+    {
+        AudioClip sine { juce::AudioBuffer<float> (2, 10 * 48000), 48000.0, 32 };
+        for (int i = 0; i < sine.samples.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                sine.samples.setSample (ch, i, (float) (signal.amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * signal.cyclesPerSample * i + signal.phase)));
+        testing::writeAudioFile (scratch.file (signal.name), sine, 32);
 
-    const auto result = run ({ path ("sine.wav"), path ("out.wav") });
-    EXPECT_NE (result.out.find ("\nloudness in:    -23.0 LUFS integrated, range 0.0 LU, true peak -23.0 dBTP\n"), std::string::npos)
-        << result.out;
+        const auto result = run ({ path (signal.name), path ("out.wav") });
+        EXPECT_NE (result.out.find (signal.expected), std::string::npos) << result.out;
+    }
 }
 
 TEST_F (RenderTool, ReportPictureShowsWhatHappened)
