@@ -2,7 +2,7 @@
 
 #include "AudioFileWriter.h"
 #include "InputFile.h"
-#include "LoudnessMeter.h"
+#include "RenderMeters.h"
 #include "OutputFile.h"
 #include "ProcessorSettings.h"
 #include "RenderTimeline.h"
@@ -215,9 +215,7 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
     juce::AudioBuffer<float> block (report.numChannels, options.blockSize);
     juce::MidiBuffer noMidi;
     const auto& meters = processor.getMeters();
-    LoudnessMeter inputLoudness (report.numChannels, report.sampleRate, options.blockSize);
-    LoudnessMeter outputLoudness (report.numChannels, report.sampleRate, options.blockSize);
-    LoudnessMeter tailTruePeak (report.numChannels, report.sampleRate, options.blockSize, LoudnessMeter::Measures::truePeakOnly);
+    RenderMeters loudness (report.numChannels, report.sampleRate, options.blockSize);
     RenderTimeline timeline;
 
     for (std::int64_t position = 0; position < report.outputFrames;)
@@ -246,7 +244,7 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
 
         const int inputInBlock = (int) juce::jlimit<std::int64_t> (0, length, report.inputFrames - position);
         report.input.add (block.getArrayOfReadPointers(), report.numChannels, inputInBlock);
-        inputLoudness.add (block.getArrayOfReadPointers(), inputInBlock);
+        loudness.takeInput (block.getArrayOfReadPointers(), inputInBlock);
         RenderTimeline::Slice stretch;
         stretch.inputPeak = peakOf (block, inputInBlock);
 
@@ -255,13 +253,7 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
         processor.processBlock (block, noMidi);
 
         report.output.add (block.getArrayOfReadPointers(), report.numChannels, length);
-        outputLoudness.add (block.getArrayOfReadPointers(), inputInBlock);
-        if (length > inputInBlock)
-        {
-            tailTruePeak.add (block.getArrayOfReadPointers(), length - inputInBlock, inputInBlock);
-            report.noteTail (block.getArrayOfReadPointers(), length - inputInBlock, inputInBlock,
-                             position + inputInBlock - report.inputFrames);
-        }
+        loudness.takeOutput (block.getArrayOfReadPointers(), length, position + inputInBlock - report.inputFrames);
         stretch.outputPeak = peakOf (block, length);
         stretch.gainReductionDb = MeterValues::read (meters.gainReductionDb);
         stretch.liftHighPassHz = MeterValues::read (meters.liftHighPassHz);
@@ -281,9 +273,7 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
     processor.releaseResources();
     writer.finish();
     report.clippedSamples = writer.clippedSamples();
-    report.inputLoudness = inputLoudness.measure();
-    report.outputLoudness = outputLoudness.measure();
-    report.outputLoudness.truePeakDb = std::max (report.outputLoudness.truePeakDb, tailTruePeak.measure().truePeakDb);
+    loudness.finish (report);
 
     // The state and the picture are made complete too before any file takes its name.
     std::unique_ptr<OutputFile> stateFile, reportFile;
