@@ -103,6 +103,30 @@ namespace
         return std::nullopt;
     }
 
+    std::string lowerCase (std::string_view text)
+    {
+        std::string lower (text);
+        std::transform (lower.begin(), lower.end(), lower.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+        return lower;
+    }
+
+    bool namesAudio (std::string_view text)
+    {
+        const auto dot = text.rfind ('.');
+        const auto extension = lowerCase (dot == std::string_view::npos ? "" : text.substr (dot));
+        return text == "-" || extension == ".wav" || extension == ".aif" || extension == ".aiff" || extension == ".flac"
+               || extension == ".ogg";
+    }
+
+    // OUT's name with .png in place of its extension.
+    std::string pictureBeside (const std::string& outputPath)
+    {
+        const auto slash = outputPath.rfind ('/');
+        const auto dot = outputPath.rfind ('.');
+        const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+        return (hasExtension ? outputPath.substr (0, dot) : outputPath) + ".png";
+    }
+
     // A picture file ends in .png; a name without an extension (/dev/null) is taken as it is.
     Error readReportPath (RenderOptions& options, const std::string& option, std::string_view text)
     {
@@ -234,9 +258,10 @@ namespace
     {
         if (options.isBatch())
         {
-            for (const char* single : { "--save-state", "--report" })
-                if (given.count (single) != 0)
-                    return std::string (single) + " writes one file; it cannot go with --out-dir";
+            if (given.count ("--save-state") != 0)
+                return std::string ("--save-state writes one file; it cannot go with --out-dir");
+            if (! options.reportPath.empty())
+                return std::string ("--report in a batch takes no file: each picture goes beside its output");
             if (files.empty())
                 return std::string ("missing IN files for --out-dir");
             if (std::find (files.begin(), files.end(), "-") != files.end())
@@ -255,6 +280,12 @@ namespace
 
         options.inputPath = files[0];
         options.outputPath = files[1];
+        if (options.reportBesideOutput)
+        {
+            if (options.outputPath == "-")
+                return std::string ("--report needs a FILE.png when OUT is standard output");
+            options.reportPath = pictureBeside (options.outputPath);
+        }
 
         const auto container = containerForPath (options.outputPath);
         if (! container)
@@ -321,6 +352,16 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
                 return option + " is given twice";
             setFlag (options, option);
             options.perFileArguments.push_back (option);
+            continue;
+        }
+
+        // --report alone puts the picture beside OUT; a following argument is its file unless
+        // it names audio, so that it never swallows an IN of a batch.
+        if (option == "--report" && ! value && (i + 1 == arguments.size() || looksLikeOption (arguments[i + 1]) || namesAudio (arguments[i + 1])))
+        {
+            if (! given.insert (option).second)
+                return option + " is given twice";
+            options.reportBesideOutput = true;
             continue;
         }
 
@@ -456,7 +497,8 @@ std::string usageText()
              "  --allow-truncated     render what a cut-off IN holds instead of refusing it\n"
              "  --state FILE          load a saved state first; the options above override it\n"
              "  --save-state FILE     write the plug-in's state at the end\n"
-             "  --report FILE.png     draw levels, gain reduction and Lift over time\n"
+             "  --report [FILE.png]   draw levels, gain reduction and Lift over time; without a\n"
+             "                        file (and in a batch) beside OUT, named as OUT with .png\n"
              "  --out-dir DIR         batch: render every IN into DIR under its own name\n"
              "  --jobs N              batch: files at a time, 1.."
            + std::to_string (largestJobCount)

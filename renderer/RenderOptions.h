@@ -45,6 +45,7 @@ struct RenderOptions
     std::string statePath;     // empty: start from the defaults
     std::string saveStatePath; // empty: do not save
     std::string reportPath;    // empty: no picture
+    bool reportBesideOutput = false; // --report without a file: OUT's name with .png (each file's, in a batch)
 
     // A batch (--out-dir): every input rendered into the folder under its own name.
     std::string outputDirectory; // empty: one IN, one OUT

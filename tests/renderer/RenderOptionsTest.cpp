@@ -123,8 +123,13 @@ TEST (RenderOptions, SwitchesAndBatchOptionsReachTheirFields)
     EXPECT_EQ (single.reportPath, "r.PNG");
     EXPECT_FALSE (single.isBatch());
 
-    const auto batch = parsed ({ "--out-dir", "renders", "a.wav", "--jobs", "3", "--mass=0.5", "b.flac", "--no-dither",
+    // --report alone: the picture beside OUT; before an IN of a batch it does not take it.
+    EXPECT_EQ (parsed ({ "in.wav", "renders/out.flac", "--report" }).reportPath, "renders/out.png");
+    EXPECT_EQ (parsed ({ "in.wav", "renders.d/out", "--report" }).reportPath, "renders.d/out.png");
+
+    const auto batch = parsed ({ "--out-dir", "renders", "--report", "a.wav", "--jobs", "3", "--mass=0.5", "b.flac", "--no-dither",
                                  "--out-format", "aiff", "--format", "pcm16" });
+    EXPECT_TRUE (batch.reportBesideOutput);
     EXPECT_TRUE (batch.isBatch());
     EXPECT_EQ (batch.outputDirectory, "renders");
     EXPECT_EQ (batch.batchInputs, (std::vector<std::string> { "a.wav", "b.flac" }));
@@ -257,7 +262,9 @@ TEST (RenderOptions, EachBadCommandLineNamesItsProblem)
         { { "a", "b", "--out-format", "flac" }, "--out-format is for a batch; give --out-dir too" },
         { { "--out-dir", "d" }, "missing IN files for --out-dir" },
         { { "--out-dir", "d", "a", "--save-state", "s" }, "--save-state writes one file; it cannot go with --out-dir" },
-        { { "--out-dir", "d", "a", "--report", "r.png" }, "--report writes one file; it cannot go with --out-dir" },
+        { { "--out-dir", "d", "a", "--report", "r.png" }, "--report in a batch takes no file: each picture goes beside its output" },
+        { { "-", "-", "--report" }, "--report needs a FILE.png when OUT is standard output" },
+        { { "--out-dir", "d", "-" }, "a batch reads files; standard input ('-') is for a single render" },
         { { "--out-dir", "d", "a", "--jobs", "0" }, "--jobs 0 is outside 1..64" },
         { { "--out-dir", "d", "a", "--out-format", "mp3" }, "--out-format 'mp3' is not one of wav, aiff, flac" },
         { { "--out-dir", "d", "a", "--out-format", "flac", "--format", "float" }, "--format float: FLAC holds integer samples only; use pcm24 or pcm16" },

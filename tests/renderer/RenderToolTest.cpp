@@ -560,10 +560,14 @@ TEST_F (RenderTool, BatchRendersEachFileAsASingleRenderWouldAndCountsFailures)
 {
     testing::writeAudioFile (scratch.file ("mono.aiff"), testing::makeTestSignal (1, 44100.0, 8000), 24);
     scratch.file ("broken.wav").replaceWithText ("not audio");
-    scratch.file ("batch").createDirectory();
+
+    // The folder is made (not its parents), and each file's picture goes beside its output.
+    const auto noParent = run ({ "--out-dir", path ("missing/batch"), path ("in.wav") });
+    EXPECT_EQ (noParent.err, "tavorn-render: cannot make --out-dir '" + path ("missing/batch") + "': the folder it goes in does not exist\n");
+    EXPECT_FALSE (scratch.file ("missing").exists());
 
     const std::vector<std::string> options { "--mass", "0.7", "--lift-ramp", "0:0,0.1:1", "--format", "pcm16" };
-    auto arguments = std::vector<std::string> { "--out-dir", path ("batch"), "--jobs", "2", "--out-format", "flac" };
+    auto arguments = std::vector<std::string> { "--out-dir", path ("batch"), "--jobs", "2", "--out-format", "flac", "--report" };
     arguments.insert (arguments.end(), options.begin(), options.end());
     for (const auto* input : { "in.wav", "broken.wav", "mono.aiff" })
         arguments.push_back (path (input));
@@ -583,7 +587,12 @@ TEST_F (RenderTool, BatchRendersEachFileAsASingleRenderWouldAndCountsFailures)
         EXPECT_EQ (bytesOf (scratch.file (juce::String ("batch/") + name + ".flac")),
                    bytesOf (scratch.file (juce::String ("single-") + name + ".flac"))) << name;
     }
-    EXPECT_EQ (scratch.file ("batch").findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 2);
+    juce::StringArray made;
+    for (const auto& file : scratch.file ("batch").findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        made.add (file.getFileName());
+    made.sort (false);
+    EXPECT_EQ (made, juce::StringArray ({ "in.flac", "in.png", "mono.flac", "mono.png" }));
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (scratch.file ("batch/mono.png")).getWidth(), 1200);
 
     // Two inputs of one name would write one output: nothing starts.
     scratch.file ("other").createDirectory();
