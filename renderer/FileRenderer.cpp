@@ -4,6 +4,7 @@
 #include "InputFile.h"
 #include "RenderMeters.h"
 #include "OutputFile.h"
+#include "NumberText.h"
 #include "ProcessorSettings.h"
 #include "RenderTimeline.h"
 #include "ReportPicture.h"
@@ -153,6 +154,23 @@ namespace
         return (int) length;
     }
 
+    // A ramp whose points lie after the input cannot be heard out to its end (ramps run on
+    // through the tail, which is still silence going in).
+    void noteRampsPastTheEnd (const RenderOptions& options, RenderReport& report)
+    {
+        const double inputEnd = (double) report.inputFrames / report.sampleRate;
+        const double outputEnd = (double) report.outputFrames / report.sampleRate;
+        for (const auto& [name, ramp] : { std::pair { "--mass-ramp", &options.massRamp }, { "--lift-ramp", &options.liftRamp } })
+        {
+            if (! *ramp || (*ramp)->getPoints().back().seconds <= inputEnd)
+                continue;
+            char text[256];
+            std::snprintf (text, sizeof (text), "%s has points up to %s s, past the end of IN at %.3f s (%.3f s with the tail)",
+                           name, formatNumber ((float) (*ramp)->getPoints().back().seconds).c_str(), inputEnd, outputEnd);
+            report.warnings.push_back (text);
+        }
+    }
+
     Failure saveState (TavornProcessor& processor, OutputFile& file)
     {
         juce::MemoryBlock bytes;
@@ -274,6 +292,7 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
     writer.finish();
     report.clippedSamples = writer.clippedSamples();
     loudness.finish (report);
+    noteRampsPastTheEnd (options, report);
 
     // The state and the picture are made complete too before any file takes its name.
     std::unique_ptr<OutputFile> stateFile, reportFile;

@@ -53,8 +53,10 @@ int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& s
     if (const auto* problem = std::get_if<std::string> (&rendered))
         return fail (err, *problem);
 
-    out << options.inputPath << " -> " << options.outputPath << "\n"
-        << summarise (std::get<RenderReport> (rendered));
+    const auto& report = std::get<RenderReport> (rendered);
+    for (const auto& warning : report.warnings)
+        err << programName << ": warning: " << warning << "\n";
+    out << options.inputPath << " -> " << options.outputPath << "\n" << summarise (report);
     return 0;
 }
 

@@ -43,13 +43,8 @@ namespace
         return std::nullopt;
     }
 
-    bool sameWord (std::string_view a, std::string_view b)
-    {
-        return a == b;
-    }
-
-    // The README and the editor write the style names capitalised ("Classic"); either spelling
-    // is the same style.
+    // The README and the editor write names capitalised ("Classic", "Focus", "PCM24" in prose);
+    // any spelling is the same word.
     bool sameWordIgnoringCase (std::string_view a, std::string_view b)
     {
         return std::equal (a.begin(), a.end(), b.begin(), b.end(),
@@ -59,7 +54,7 @@ namespace
     // A word from a fixed list: the position in the list becomes the enum value.
     template <typename Enum, typename Words>
     Error readChoice (std::optional<Enum>& target, const std::string& option, std::string_view text,
-                      const Words& words, bool (*matches) (std::string_view, std::string_view) = sameWord)
+                      const Words& words, bool (*matches) (std::string_view, std::string_view) = sameWordIgnoringCase)
     {
         const auto found = std::find_if (words.begin(), words.end(), [&] (std::string_view word) { return matches (word, text); });
         if (found == words.end())
@@ -213,7 +208,7 @@ namespace
             return readParameter (options, *spec, option, value);
         if (option == "--mass-ramp")  return readRamp (options.massRamp, option, value, massRange);
         if (option == "--lift-ramp")  return readRamp (options.liftRamp, option, value, liftRange);
-        if (option == "--style")      return readChoice (options.style, option, value, styleWords, sameWordIgnoringCase);
+        if (option == "--style")      return readChoice (options.style, option, value, styleWords);
         if (option == "--block")      return readBlockSize (options, option, value);
         if (option == "--jobs")       return readJobs (options, option, value);
         if (option == "--report")     return readReportPath (options, option, value);
@@ -511,6 +506,8 @@ std::string usageText()
              "IN '-' reads a WAV stream from standard input; OUT '-' writes one to standard output\n"
              "(a pipe, a FIFO or a terminal given by name is written into the same way), its header\n"
              "sizes left open as for any stream. The summary then goes to stderr.\n"
+             "\n"
+             "Words (styles, voicings, formats) match in any case: --voicing Focus, --format PCM24.\n"
              "\n"
              "Nothing is written over IN: OUT, --save-state and --report must each be another file.\n"
              "OUT appears only once complete; a symlink keeps pointing where it did, a device or\n"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vell::render
 {
@@ -55,6 +56,9 @@ struct RenderReport
     std::int64_t tailFramesAboveFloor = 0; // up to the last sample at or above tailFloorDb
 
     void noteTail (const float* const* channels, int numFrames, int firstFrame, std::int64_t framesIntoTail) noexcept;
+
+    // Lines for stderr about settings that did something other than the user may think.
+    std::vector<std::string> warnings;
 
     bool integerOutput = false;
     std::int64_t clippedSamples = 0; // held at full scale by the integer format

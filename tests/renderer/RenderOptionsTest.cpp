@@ -83,11 +83,17 @@ TEST (RenderOptions, EachStyleWordSelectsItsStyle)
         EXPECT_EQ (parsed ({ "a", "b", "--style", word }).style, style) << word;
 }
 
-TEST (RenderOptions, StyleNamesMatchInAnyCase)
+TEST (RenderOptions, EveryWordValueMatchesInAnyCase)
 {
     EXPECT_EQ (parsed ({ "a", "b", "--style", "Classic" }).style, LiftStyle::classic);
     EXPECT_EQ (parsed ({ "a", "b", "--style=BLOOM" }).style, LiftStyle::bloom);
     EXPECT_EQ (parsed ({ "a", "b", "--style", "sPiRaL" }).style, LiftStyle::spiral);
+    EXPECT_EQ (parsed ({ "a", "b", "--voicing", "Focus" })[Parameter::massVoicing], 1.0f);
+    EXPECT_EQ (parsed ({ "a", "b", "--voicing", "TILT" })[Parameter::massVoicing], 0.0f);
+    EXPECT_EQ (parsed ({ "a", "b", "--format", "PCM24" }).format, SampleFormat::pcm24);
+    EXPECT_EQ (parsed ({ "a", "b", "--format=Float" }).format, SampleFormat::float32);
+    EXPECT_EQ (parsed ({ "--out-dir", "d", "--out-format", "AIFF", "a" }).container, Container::aiff);
+    EXPECT_EQ (parsed ({ "--out-dir", "d", "--out-format", "Flac", "a" }).container, Container::flac);
 }
 
 TEST (RenderOptions, OutputTypeFollowsTheExtensionAndFormatDefaultsToWhatItHolds)
@@ -236,7 +242,7 @@ TEST (RenderOptions, EachBadCommandLineNamesItsProblem)
         { { "a", "b", "--drive", "+-3" }, "--drive '+-3' is not a number" },
         { { "a", "b", "--mass", "0,5" }, "--mass '0,5' is not a number" },
         { { "a", "b", "--style", "loud" }, "--style 'loud' is not one of classic, air, spiral, surge, ascend, bloom" },
-        { { "a", "b", "--voicing", "Focus" }, "--voicing 'Focus' is not one of tilt, focus" },
+        { { "a", "b", "--voicing", "wide" }, "--voicing 'wide' is not one of tilt, focus" },
         { { "a", "b", "--format", "pcm8" }, "--format 'pcm8' is not one of float, pcm24, pcm16" },
         { { "a", "b", "--block", "0" }, "--block 0 is outside 1..65536" },
         { { "a", "b", "--block", "65537" }, "--block 65537 is outside 1..65536" },

@@ -327,6 +327,24 @@ TEST_F (RenderTool, AStreamCutShortIsReportedAsACutOffFileIs)
     EXPECT_EQ (output.samples.getMagnitude (1000, 124800), 0.0f); // not the half frame
 }
 
+TEST_F (RenderTool, ARampPastTheEndOfTheFileIsWarnedOf)
+{
+    struct Case
+    {
+        std::string ramp, warning;
+    };
+    const Case cases[] {
+        { "0:0,600:1", "tavorn-render: warning: --lift-ramp has points up to 600 s, past the end of IN at 0.100 s (2.700 s with the tail)\n" },
+        { "0:0,0.1:1", "" },
+    };
+    for (const auto& ramp : cases)
+    {
+        const auto result = run ({ path ("in.wav"), path ("out.wav"), "--lift-ramp", ramp.ramp });
+        EXPECT_EQ (result.status, 0);
+        EXPECT_EQ (result.err, ramp.warning);
+    }
+}
+
 TEST_F (RenderTool, VersionIsTheProductsOwn)
 {
     const auto version = run ({ "--version" });
