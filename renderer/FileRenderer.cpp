@@ -171,6 +171,22 @@ namespace
         }
     }
 
+    // The settings as typed, without their dashes: "mass 0.6, lift-ramp 0:0,8:1".
+    ReportCaption captionFor (const RenderOptions& options)
+    {
+        ReportCaption caption { options.inputPath + " -> " + options.outputPath, {} };
+        for (auto argument : options.perFileArguments)
+        {
+            if (argument.rfind ("--report", 0) == 0)
+                continue;
+            argument.erase (0, 2);
+            if (const auto equals = argument.find ('='); equals != std::string::npos)
+                argument[equals] = ' ';
+            caption.settings += (caption.settings.empty() ? "" : ", ") + argument;
+        }
+        return caption;
+    }
+
     Failure saveState (TavornProcessor& processor, OutputFile& file)
     {
         juce::MemoryBlock bytes;
@@ -311,7 +327,7 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
         if (auto* error = std::get_if<std::string> (&made))
             return *error;
         reportFile = std::move (std::get<std::unique_ptr<OutputFile>> (made));
-        if (auto error = writeReportPicture (*reportFile, timeline, report))
+        if (auto error = writeReportPicture (*reportFile, timeline, report, captionFor (options)))
             return *error;
     }
 

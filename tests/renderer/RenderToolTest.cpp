@@ -5,6 +5,7 @@
 
 #include "ProductIdentity.h"
 #include "editor/Palette.h"
+#include "renderer/ReportPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -572,6 +573,25 @@ TEST_F (RenderTool, ReportPictureShowsWhatHappened)
     EXPECT_EQ (countColour (dry, palette::massAccent), 0);
     EXPECT_GT (countColour (wet, palette::massAccent), 2000);
     EXPECT_GT (countColour (wet, palette::liftAccent), legendSwatch + 1000);
+
+    // Input and output in colours of their own (the input also dashed); where the output goes
+    // over full scale, marks along the top of the level panel beside the legend's swatch.
+    const juce::Colour inputColour (0xff6fb4e8u), overColour (0xffff826fu);
+    EXPECT_GT (countColour (dry, inputColour), 150); // dashes between the output line's, beside a 56-pixel swatch
+    EXPECT_GT (countColour (dry, palette::textColour), 1000);
+    const int overSwatch = countColour (dry, overColour);
+    AudioClip over { juce::AudioBuffer<float> (2, 48000), 48000.0, 32 };
+    for (int i = 0; i < 48000; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            over.samples.setSample (ch, i, (i > 24000 ? 2.0f : 0.5f) * (float) std::sin (i * 0.05));
+    testing::writeAudioFile (scratch.file ("over.wav"), over, 32);
+    ASSERT_EQ (run ({ path ("over.wav"), path ("over-out.wav"), "--report" }).status, 0);
+    EXPECT_GT (countColour (juce::ImageFileFormat::loadFrom (scratch.file ("over-out.png")), overColour), overSwatch + 200);
+
+    // Time marks a clock reads, whatever the length.
+    const std::pair<double, double> steps[] { { 1.0, 0.1 }, { 12.0, 2.0 }, { 600.0, 60.0 }, { 2700.0, 300.0 }, { 3 * 3600.0, 1800.0 } };
+    for (const auto& [seconds, step] : steps)
+        EXPECT_EQ (timeMarkStep (seconds), step) << seconds;
 }
 
 TEST_F (RenderTool, BatchRendersEachFileAsASingleRenderWouldAndCountsFailures)
