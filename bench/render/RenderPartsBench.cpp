@@ -118,6 +118,24 @@ void meters (benchmark::State& state)
     }
 }
 
+// Of which the true peak, input and output.
+void truePeaks (benchmark::State& state)
+{
+    auto& audio = material();
+    for (auto _ : state)
+    {
+        TruePeakMeter in (2, rate, block), out (2, rate, block);
+        for (int at = 0; at < audio.input.getNumSamples(); at += block)
+        {
+            const float* inChannels[] { audio.input.getReadPointer (0, at), audio.input.getReadPointer (1, at) };
+            const float* outChannels[] { audio.output.getReadPointer (0, at), audio.output.getReadPointer (1, at) };
+            in.add (inChannels, block);
+            out.add (outChannels, block);
+        }
+        benchmark::DoNotOptimize (in.peak() + out.peak());
+    }
+}
+
 // The same two measurements by libebur128 alone, true peak included.
 void metersByLibebur128 (benchmark::State& state)
 {
@@ -188,8 +206,10 @@ void wholeRender (benchmark::State& state)
 BENCHMARK (decode)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (engine)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (meters)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (truePeaks)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (metersByLibebur128)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (encode)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (wholeRender)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
+// CPU here is every thread's: the meters' thread as well as the engine's.
+BENCHMARK (wholeRender)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime()->MeasureProcessCPUTime();
 } // namespace
 } // namespace vell::render
