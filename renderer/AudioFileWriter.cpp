@@ -75,26 +75,37 @@ namespace
     // What a WAV header says when the length is not known: every size as large as it goes.
     constexpr std::uint32_t lengthLeftOpen = 0xffffffff;
 
-    // The framework's WAV writer on a stream that cannot go back (a pipe, a terminal): the
-    // header, which it can only write before the data, goes out with its sizes left open, as
-    // readers of piped WAV expect, instead of claiming no data at all. Everything after the
-    // header passes through unchanged, and a later attempt to rewrite the header is turned down.
-    class OpenLengthWavStream final : public juce::OutputStream
+    // A writer's output on a stream that cannot go back (a pipe, a terminal). The framework's
+    // writers finish their headers by going back to them; here that is refused, and whatever a
+    // writer writes after the refusal (the header again, at the end) is dropped, so the stream
+    // holds the header written first and the data. A WAV header goes out with its sizes left
+    // open, as readers of piped WAV expect, instead of claiming no data at all; a FLAC stream's
+    // first header already says its length is unknown.
+    class ForwardOnlyOutput final : public juce::OutputStream
     {
     public:
-        OpenLengthWavStream (std::unique_ptr<juce::OutputStream> destination, bool floatSamples)
-            : out (std::move (destination)), floatingPoint (floatSamples)
+        ForwardOnlyOutput (std::unique_ptr<juce::OutputStream> destination, Container containerWritten, bool floatSamples)
+            : out (std::move (destination)), patchWavHeader (containerWritten == Container::wav), floatingPoint (floatSamples)
         {
         }
 
         void flush() override { out->flush(); }
         juce::int64 getPosition() override { return position; }
-        bool setPosition (juce::int64 newPosition) override { return newPosition == position; }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            if (newPosition == position)
+                return true;
+            wentBack = true;
+            return false;
+        }
 
         bool write (const void* data, size_t size) override
         {
+            if (wentBack)
+                return true;
             position += (juce::int64) size;
-            if (headerSent)
+            if (headerSent || ! patchWavHeader)
                 return out->write (data, size);
 
             header.insert (header.end(), static_cast<const std::uint8_t*> (data), static_cast<const std::uint8_t*> (data) + size);
@@ -121,9 +132,9 @@ namespace
         }
 
         std::unique_ptr<juce::OutputStream> out;
-        const bool floatingPoint;
+        const bool patchWavHeader, floatingPoint;
         std::vector<std::uint8_t> header;
-        bool headerSent = false;
+        bool headerSent = false, wentBack = false;
         juce::int64 position = 0;
     };
 } // namespace
@@ -132,8 +143,13 @@ std::variant<std::unique_ptr<AudioFileWriter>, std::string> AudioFileWriter::cre
 {
     auto format = formatFor (settings.container);
     auto stream = file.makeStream();
-    if (! file.canSeek() && settings.container == Container::wav)
-        stream = std::make_unique<OpenLengthWavStream> (std::move (stream), settings.format == SampleFormat::float32);
+    if (! file.canSeek())
+    {
+        // AIFF has no way to say its length is not known yet.
+        if (settings.container == Container::aiff)
+            return file.failure ("AIFF cannot be written as a stream (its header must hold the length); name it .wav or .flac");
+        stream = std::make_unique<ForwardOnlyOutput> (std::move (stream), settings.container, settings.format == SampleFormat::float32);
+    }
     const auto layout = settings.numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
 
     std::unique_ptr<juce::AudioFormatWriter> writer (

@@ -308,6 +308,24 @@ TEST_F (RenderTool, StandardInputAndOutputCarryWavStreams)
     EXPECT_EQ (scratch.listing(), juce::StringArray ({ "file.wav", "in.wav" }));
 }
 
+TEST_F (RenderTool, FlacIsStreamedAndAiffWhichCannotBeIsRefused)
+{
+    ::mkfifo (path ("fifo.flac").c_str(), 0600);
+    ::mkfifo (path ("fifo.aif").c_str(), 0600);
+    ASSERT_EQ (run ({ path ("in.wav"), path ("file.flac") }).status, 0);
+
+    // The FLAC stream's header leaves its length unknown; sox reads it cleanly to the same samples.
+    const auto flac = shell ("{ $TOOL in.wav fifo.flac > /dev/null & } ; cat fifo.flac > piped.flac; wait $! && "
+                             "sox -V2 piped.flac -t f32 - | cmp - <(sox file.flac -t f32 -)");
+    EXPECT_EQ (flac.status, 0) << flac.err;
+    EXPECT_EQ (flac.err, "");
+
+    const auto aiff = shell ("{ $TOOL in.wav fifo.aif & } ; cat fifo.aif > /dev/null; wait $!");
+    EXPECT_EQ (aiff.status, 1);
+    EXPECT_EQ (aiff.err, "tavorn-render: cannot write OUT 'fifo.aif': AIFF cannot be written as a stream (its header must "
+                         "hold the length); name it .wav or .flac\n");
+}
+
 TEST_F (RenderTool, AStreamCutShortIsReportedAsACutOffFileIs)
 {
     // 24-bit stereo, 6 bytes a frame after the framework's 104-byte header: 1000 frames and a half.
