@@ -171,10 +171,16 @@ namespace
         }
     }
 
-    // The settings as typed, without their dashes: "mass 0.6, lift-ramp 0:0,8:1".
+    std::string nameOf (const std::string& path)
+    {
+        const auto slash = path.rfind ('/');
+        return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr (slash + 1);
+    }
+
+    // The files by name, and the settings as typed without their dashes: "mass 0.6, lift-ramp 0:0,8:1".
     ReportCaption captionFor (const RenderOptions& options)
     {
-        ReportCaption caption { options.inputPath + " -> " + options.outputPath, {} };
+        ReportCaption caption { nameOf (options.inputPath) + " -> " + nameOf (options.outputPath), {} };
         for (auto argument : options.perFileArguments)
         {
             if (argument.rfind ("--report", 0) == 0)
