@@ -60,8 +60,10 @@ namespace
                 // Saving the state over the state that was loaded is asked for, not an accident.
                 if (destination.role == "state" && source.isLoadedState)
                     continue;
-                // A pipe or a terminal read from is not overwritten by being written to.
-                if (source.resolved && destination.resolved.isSameFileAs (*source.resolved) && ! isDevice (*source.resolved))
+                // A terminal read from is not overwritten by being written to; a pipe would
+                // feed the render back into itself.
+                if (source.resolved && destination.resolved.isSameFileAs (*source.resolved)
+                    && source.resolved->kind != ResolvedPath::Kind::characterDevice)
                     return refuse (source.description);
             }
 

@@ -295,13 +295,14 @@ TEST_F (RenderTool, StandardInputAndOutputCarryWavStreams)
     EXPECT_EQ (notWav.status, 1);
     EXPECT_EQ (notWav.err, "tavorn-render: cannot read '-': standard input is not a WAV stream\n");
 
-    // The shell opens OUT before the renderer starts; appending to IN is still writing over it.
-    for (const auto* commandLine : { "$TOOL in.wav - >> in.wav", "$TOOL - - < in.wav >> in.wav" })
+    // The shell opens OUT before the renderer starts; appending to IN is still writing over it,
+    // and writing into the pipe IN comes from would feed the render back into itself.
+    for (const auto* commandLine : { "$TOOL in.wav - >> in.wav", "$TOOL - - < in.wav >> in.wav", "cat in.wav | $TOOL - /dev/stdin" })
     {
         const auto before = bytesOf (scratch.file ("in.wav"));
         const auto refused = shell (commandLine);
         EXPECT_EQ (refused.status, 1) << commandLine;
-        EXPECT_NE (refused.err.find ("cannot write OUT '-': it is the input file"), std::string::npos) << refused.err;
+        EXPECT_NE (refused.err.find ("': it is the input file '"), std::string::npos) << refused.err;
         EXPECT_EQ (bytesOf (scratch.file ("in.wav")), before) << commandLine;
     }
     scratch.file ("fifo").deleteFile();
