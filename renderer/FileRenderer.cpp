@@ -285,7 +285,6 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
         }
 
         const int inputInBlock = (int) juce::jlimit<std::int64_t> (0, length, report.inputFrames - position);
-        report.input.add (block.getArrayOfReadPointers(), report.numChannels, inputInBlock);
         loudness.takeInput (block.getArrayOfReadPointers(), inputInBlock);
         RenderTimeline::Slice stretch;
         stretch.inputPeak = peakOf (block, inputInBlock);
@@ -294,7 +293,6 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
             applyAutomation (processor, options, (double) position / report.sampleRate);
         processor.processBlock (block, noMidi);
 
-        report.output.add (block.getArrayOfReadPointers(), report.numChannels, length);
         loudness.takeOutput (block.getArrayOfReadPointers(), length, position + inputInBlock - report.inputFrames);
         stretch.outputPeak = peakOf (block, length);
         stretch.gainReductionDb = MeterValues::read (meters.gainReductionDb);

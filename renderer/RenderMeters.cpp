@@ -76,6 +76,8 @@ void RenderMeters::measure (const Slot& slot)
         in[ch] = slot.input.data() + ch * largestBlock;
         out[ch] = slot.output.data() + ch * largestBlock;
     }
+    tail.input.add (in, numChannels, slot.inputFrames);
+    tail.output.add (out, numChannels, slot.numFrames);
     inputLoudness.add (in, slot.inputFrames);
     outputLoudness.add (out, slot.inputFrames);
     if (slot.numFrames > slot.inputFrames)
@@ -115,6 +117,8 @@ void RenderMeters::finish (RenderReport& report)
     report.inputLoudness = inputLoudness.measure();
     report.outputLoudness = outputLoudness.measure();
     report.outputLoudness.truePeakDb = std::max (report.outputLoudness.truePeakDb, tailTruePeak.measure().truePeakDb);
+    report.input = tail.input;
+    report.output = tail.output;
     report.tailPeak = tail.tailPeak;
     report.tailFramesAboveFloor = tail.tailFramesAboveFloor;
 }

@@ -12,7 +12,7 @@
 namespace vell::render
 {
 
-// The loudness, range and true peak of a render's input and output, and its tail's levels,
+// The loudness, range, true peak, peak and RMS of a render's input and output, and its tail's levels,
 // measured on a thread of their own while the engine works on the next blocks: the meters cost
 // about as much as the engine, so on two cores a render takes the engine's time rather than the
 // sum. Each block is copied into one of a fixed set of slots (no allocation once started); when
@@ -32,7 +32,8 @@ public:
     void takeInput (const float* const* input, int inputFrames);
     void takeOutput (const float* const* output, int numFrames, std::int64_t tailPosition);
 
-    // Waits for every block to be measured and writes the figures into the report.
+    // Waits for every block to be measured and writes the figures into the report: loudness,
+    // sample peak and RMS of input and output, and the tail's levels.
     void finish (RenderReport& report);
 
 private:
@@ -48,7 +49,7 @@ private:
 
     const int numChannels, largestBlock;
     LoudnessMeter inputLoudness, outputLoudness, tailTruePeak;
-    RenderReport tail; // only its tail levels are used
+    RenderReport tail; // only its levels are used: input, output and the tail's
 
     std::vector<Slot> slots;
     std::mutex lock;
