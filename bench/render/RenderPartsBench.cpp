@@ -99,39 +99,38 @@ void engine (benchmark::State& state)
     }
 }
 
-// Input and output, each its own meter, fed block by block.
-void meters (benchmark::State& state)
+// Input and output, each into its own meter, block by block.
+template <typename Meter>
+void feedBoth (Meter& in, Meter& out)
 {
     auto& audio = material();
+    for (int at = 0; at < audio.input.getNumSamples(); at += block)
+    {
+        const float* inChannels[] { audio.input.getReadPointer (0, at), audio.input.getReadPointer (1, at) };
+        const float* outChannels[] { audio.output.getReadPointer (0, at), audio.output.getReadPointer (1, at) };
+        in.add (inChannels, block);
+        out.add (outChannels, block);
+    }
+}
+
+void meters (benchmark::State& state)
+{
     for (auto _ : state)
     {
         LoudnessMeter in (2, rate, block), out (2, rate, block);
-        for (int at = 0; at < audio.input.getNumSamples(); at += block)
-        {
-            const float* inChannels[] { audio.input.getReadPointer (0, at), audio.input.getReadPointer (1, at) };
-            const float* outChannels[] { audio.output.getReadPointer (0, at), audio.output.getReadPointer (1, at) };
-            in.add (inChannels, block);
-            out.add (outChannels, block);
-        }
+        feedBoth (in, out);
         benchmark::DoNotOptimize (in.measure());
         benchmark::DoNotOptimize (out.measure());
     }
 }
 
-// Of which the true peak, input and output.
+// Of which the true peak.
 void truePeaks (benchmark::State& state)
 {
-    auto& audio = material();
     for (auto _ : state)
     {
         TruePeakMeter in (2, rate, block), out (2, rate, block);
-        for (int at = 0; at < audio.input.getNumSamples(); at += block)
-        {
-            const float* inChannels[] { audio.input.getReadPointer (0, at), audio.input.getReadPointer (1, at) };
-            const float* outChannels[] { audio.output.getReadPointer (0, at), audio.output.getReadPointer (1, at) };
-            in.add (inChannels, block);
-            out.add (outChannels, block);
-        }
+        feedBoth (in, out);
         benchmark::DoNotOptimize (in.peak() + out.peak());
     }
 }
