@@ -41,19 +41,20 @@ install(TARGETS tavorn-render
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
     COMPONENT render)
 
-# The manual page is the renderer's own --help, laid out by help2man.
+# The manual page is the renderer's own --help and --version, laid out by help2man, with the
+# examples of tavorn-render.h2m.
 find_program(TAVORN_HELP2MAN help2man REQUIRED)
 set(tavorn_render_manual "${PROJECT_BINARY_DIR}/man/tavorn-render.1")
 add_custom_command(
     OUTPUT "${tavorn_render_manual}.gz"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
     COMMAND "${TAVORN_HELP2MAN}" --no-info --no-discard-stderr
-        "--version-string=${PROJECT_VERSION}"
         "--name=run audio files through ${TAVORN_PRODUCT_NAME}"
+        "--include=${PROJECT_SOURCE_DIR}/renderer/tavorn-render.h2m"
         "--output=${tavorn_render_manual}"
         "$<TARGET_FILE:tavorn-render>"
     COMMAND gzip -9 --no-name --force "${tavorn_render_manual}"
-    DEPENDS tavorn-render
+    DEPENDS tavorn-render "${PROJECT_SOURCE_DIR}/renderer/tavorn-render.h2m"
     VERBATIM)
 add_custom_target(tavorn_render_manual ALL DEPENDS "${tavorn_render_manual}.gz")
 install(FILES "${tavorn_render_manual}.gz"

@@ -1,6 +1,7 @@
 #include "AudioFileWriter.h"
 
 #include <cstring>
+#include <optional>
 
 namespace vell::render
 {
@@ -33,12 +34,122 @@ namespace
     {
         return (std::uint32_t) at[0] | (std::uint32_t) at[1] << 8 | (std::uint32_t) at[2] << 16 | (std::uint32_t) at[3] << 24;
     }
+
+    // Where the framework's WAV header puts its JUNK and format chunks, and their size.
+    constexpr int formatChunksStart = 12, formatChunksLength = 84;
+
+    // For mono and stereo float, the framework writes a bare 16-byte format chunk, which leaves
+    // out the extension size every non-PCM WAV carries (readers such as sox warn about it), and
+    // no 'fact' chunk. It pads the header to a fixed size with a JUNK chunk, so the full format
+    // chunk, a 'fact' chunk and a smaller JUNK fit in the same 84 bytes: nothing after them
+    // moves. False, and nothing changed, when the bytes are not laid out that way.
+    bool giveFloatTheFullFormatChunk (std::uint8_t* header, std::uint32_t frames)
+    {
+        const bool asExpected = std::memcmp (header, "JUNK", 4) == 0 && little32 (header + 4) == 52
+                                && std::memcmp (header + 60, "fmt ", 4) == 0 && little32 (header + 64) == 16
+                                && header[68] == 3 && header[69] == 0;
+        if (! asExpected)
+            return false; // already extensible (RF64), or written some other way
+
+        std::uint8_t format[16];
+        std::memcpy (format, header + 68, sizeof (format));
+
+        std::uint8_t rewritten[formatChunksLength] = {};
+        auto* at = rewritten;
+        std::memcpy (at, "fmt ", 4);
+        putLittle32 (at + 4, 18);
+        std::memcpy (at + 8, format, sizeof (format));
+        putLittle16 (at + 24, 0); // no extension bytes follow
+        at += 26;
+        std::memcpy (at, "fact", 4);
+        putLittle32 (at + 4, 4);
+        putLittle32 (at + 8, frames);
+        at += 12;
+        std::memcpy (at, "JUNK", 4);
+        putLittle32 (at + 4, (std::uint32_t) (rewritten + formatChunksLength - at - 8));
+
+        std::memcpy (header, rewritten, sizeof (rewritten));
+        return true;
+    }
+
+    // What a WAV header says when the length is not known: every size as large as it goes.
+    constexpr std::uint32_t lengthLeftOpen = 0xffffffff;
+
+    // A writer's output on a stream that cannot go back (a pipe, a terminal). The framework's
+    // writers finish their headers by going back to them; here that is refused, and whatever a
+    // writer writes after the refusal (the header again, at the end) is dropped, so the stream
+    // holds the header written first and the data. A WAV header goes out with its sizes left
+    // open, as readers of piped WAV expect, instead of claiming no data at all; a FLAC stream's
+    // first header already says its length is unknown.
+    class ForwardOnlyOutput final : public juce::OutputStream
+    {
+    public:
+        ForwardOnlyOutput (std::unique_ptr<juce::OutputStream> destination, Container containerWritten, bool floatSamples)
+            : out (std::move (destination)), patchWavHeader (containerWritten == Container::wav), floatingPoint (floatSamples)
+        {
+        }
+
+        void flush() override { out->flush(); }
+        juce::int64 getPosition() override { return position; }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            if (newPosition == position)
+                return true;
+            wentBack = true;
+            return false;
+        }
+
+        bool write (const void* data, size_t size) override
+        {
+            if (wentBack)
+                return true;
+            position += (juce::int64) size;
+            if (headerSent || ! patchWavHeader)
+                return out->write (data, size);
+
+            header.insert (header.end(), static_cast<const std::uint8_t*> (data), static_cast<const std::uint8_t*> (data) + size);
+            const auto dataChunk = endOfDataChunkHeader();
+            if (! dataChunk)
+                return true;
+
+            putLittle32 (header.data() + 4, lengthLeftOpen);
+            putLittle32 (header.data() + *dataChunk - 4, lengthLeftOpen);
+            if (floatingPoint && header.size() >= formatChunksStart + formatChunksLength)
+                giveFloatTheFullFormatChunk (header.data() + formatChunksStart, lengthLeftOpen);
+            headerSent = true;
+            return out->write (header.data(), header.size());
+        }
+
+    private:
+        // Where the samples begin, once the bytes so far reach that far.
+        std::optional<size_t> endOfDataChunkHeader() const
+        {
+            for (size_t at = 12; at + 8 <= header.size(); at += 8 + little32 (header.data() + at + 4))
+                if (std::memcmp (header.data() + at, "data", 4) == 0)
+                    return at + 8;
+            return std::nullopt;
+        }
+
+        std::unique_ptr<juce::OutputStream> out;
+        const bool patchWavHeader, floatingPoint;
+        std::vector<std::uint8_t> header;
+        bool headerSent = false, wentBack = false;
+        juce::int64 position = 0;
+    };
 } // namespace
 
 std::variant<std::unique_ptr<AudioFileWriter>, std::string> AudioFileWriter::create (OutputFile& file, const Settings& settings)
 {
     auto format = formatFor (settings.container);
     auto stream = file.makeStream();
+    if (! file.canSeek())
+    {
+        // AIFF has no way to say its length is not known yet.
+        if (settings.container == Container::aiff)
+            return file.failure ("AIFF cannot be written as a stream (its header must hold the length); name it .wav or .flac");
+        stream = std::make_unique<ForwardOnlyOutput> (std::move (stream), settings.container, settings.format == SampleFormat::float32);
+    }
     const auto layout = settings.numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
 
     std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -100,41 +211,13 @@ void AudioFileWriter::finish()
         giveFloatWavTheFullFormatChunk();
 }
 
-// For mono and stereo float, the framework writes a bare 16-byte format chunk, which leaves out
-// the extension size every non-PCM WAV carries (readers such as sox warn about it), and no
-// 'fact' chunk. It pads the header to a fixed size with a JUNK chunk, so the full format chunk,
-// a 'fact' chunk and a smaller JUNK fit in the same 84 bytes: nothing after them moves.
 bool AudioFileWriter::giveFloatWavTheFullFormatChunk()
 {
-    constexpr int start = 12, length = 84;
-    std::uint8_t header[length];
-    if (! file.readBack (start, header, length))
-        return false; // a pipe or a device: nothing to go back to
-
-    const bool asExpected = std::memcmp (header, "JUNK", 4) == 0 && little32 (header + 4) == 52
-                            && std::memcmp (header + 60, "fmt ", 4) == 0 && little32 (header + 64) == 16
-                            && header[68] == 3 && header[69] == 0;
-    if (! asExpected)
-        return false; // already extensible (RF64), or written some other way
-
-    std::uint8_t format[16];
-    std::memcpy (format, header + 68, sizeof (format));
-
-    std::uint8_t rewritten[length] = {};
-    auto* at = rewritten;
-    std::memcpy (at, "fmt ", 4);
-    putLittle32 (at + 4, 18);
-    std::memcpy (at + 8, format, sizeof (format));
-    putLittle16 (at + 24, 0); // no extension bytes follow
-    at += 26;
-    std::memcpy (at, "fact", 4);
-    putLittle32 (at + 4, 4);
-    putLittle32 (at + 8, (std::uint32_t) framesWritten);
-    at += 12;
-    std::memcpy (at, "JUNK", 4);
-    putLittle32 (at + 4, (std::uint32_t) (rewritten + length - at - 8));
-
-    return file.rewrite (start, rewritten, length);
+    std::uint8_t header[formatChunksLength];
+    if (! file.readBack (formatChunksStart, header, sizeof (header)))
+        return false; // a stream: its header went out with the data
+    return giveFloatTheFullFormatChunk (header, (std::uint32_t) framesWritten)
+           && file.rewrite (formatChunksStart, header, sizeof (header));
 }
 
 } // namespace vell::render

@@ -151,10 +151,14 @@ int renderBatch (const RenderOptions& options, const std::string& program, std::
         return 1;
     };
 
+    // The folder itself is made when missing, but not the folders above it: a mistyped parent
+    // would otherwise become a tree of folders nobody asked for.
     struct stat folder {};
+    if (::stat (options.outputDirectory.c_str(), &folder) != 0 && errno == ENOENT && ::mkdir (options.outputDirectory.c_str(), 0777) != 0)
+        return fail ("cannot make --out-dir " + quotedPath (options.outputDirectory) + ": "
+                     + (errno == ENOENT ? std::string ("the folder it goes in does not exist") : systemReason (errno)));
     if (::stat (options.outputDirectory.c_str(), &folder) != 0)
-        return fail ("cannot write into --out-dir " + quotedPath (options.outputDirectory) + ": "
-                     + (errno == ENOENT ? std::string ("no such directory") : systemReason (errno)));
+        return fail ("cannot write into --out-dir " + quotedPath (options.outputDirectory) + ": " + systemReason (errno));
     if (! S_ISDIR (folder.st_mode))
         return fail ("cannot write into --out-dir " + quotedPath (options.outputDirectory) + ": it is not a directory");
     if (auto clash = findClash (options))
@@ -191,6 +195,8 @@ int renderBatch (const RenderOptions& options, const std::string& program, std::
             const auto& input = options.batchInputs[next];
             std::vector<std::string> arguments { program, input, batchOutputPath (options.outputDirectory, input, options.container) };
             arguments.insert (arguments.end(), options.perFileArguments.begin(), options.perFileArguments.end());
+            if (options.reportBesideOutput)
+                arguments.push_back ("--report");
 
             // Both ends close on exec; the child gets its ends again through dup2, which clears that.
             int outputPipe[2], progressPipe[2];

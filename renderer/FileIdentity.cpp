@@ -60,6 +60,7 @@ std::optional<ResolvedPath> resolvePath (const std::string& givenPath, std::stri
     ResolvedPath result;
     std::string path = givenPath;
 
+
     // A dangling symlink still says where the file would go: follow the chain by hand, as far
     // as the system would before giving up.
     for (int hops = 0;; ++hops)
@@ -108,9 +109,27 @@ std::optional<ResolvedPath> resolvePath (const std::string& givenPath, std::stri
             whyNot = systemReason (errno);
             return std::nullopt;
         }
-        return result;
+        // /dev/stdout or /proc/self/fd/N on a pipe leads to "pipe:[123]", which is no path at all;
+        // only the system can open it, so it keeps the name it was given.
+        if (::stat (givenPath.c_str(), &info) != 0)
+            return result;
+        result.path = givenPath;
     }
 
+    result.kind = kindOf (info.st_mode);
+    result.device = info.st_dev;
+    result.inode = info.st_ino;
+    result.mode = info.st_mode;
+    return result;
+}
+
+ResolvedPath standardStream (int descriptor)
+{
+    ResolvedPath result;
+    result.path = descriptor == 0 ? "/dev/stdin" : "/dev/stdout";
+    struct stat info {};
+    if (::fstat (descriptor, &info) != 0)
+        return result;
     result.kind = kindOf (info.st_mode);
     result.device = info.st_dev;
     result.inode = info.st_ino;

@@ -35,4 +35,11 @@ struct ResolvedPath
 // "too many levels of symbolic links", "permission denied").
 std::optional<ResolvedPath> resolvePath (const std::string& path, std::string& whyNot);
 
+// What standard input (0) or output (1) is connected to: a pipe, a terminal, a file the shell
+// opened. `path` names it as /dev/stdin or /dev/stdout; nothing there is "missing".
+ResolvedPath standardStream (int descriptor);
+
+// The name on the command line that means standard input as IN, standard output as OUT.
+inline constexpr const char* standardStreamName = "-";
+
 } // namespace vell::render

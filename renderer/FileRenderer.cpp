@@ -2,11 +2,14 @@
 
 #include "AudioFileWriter.h"
 #include "InputFile.h"
-#include "LoudnessMeter.h"
+#include "RenderMeters.h"
 #include "OutputFile.h"
+#include "NumberText.h"
 #include "ProcessorSettings.h"
 #include "RenderTimeline.h"
 #include "ReportPicture.h"
+
+#include <unistd.h>
 
 namespace vell::render
 {
@@ -41,7 +44,8 @@ namespace
         };
         std::vector<Source> sources;
         std::string ignored;
-        sources.push_back ({ "the input file " + quotedPath (inputPath), resolvePath (inputPath, ignored), false });
+        sources.push_back ({ "the input file " + quotedPath (inputPath),
+                             inputPath == standardStreamName ? standardStream (STDIN_FILENO) : resolvePath (inputPath, ignored), false });
         if (! statePath.empty())
             sources.push_back ({ "the state file read with --state", resolvePath (statePath, ignored), true });
 
@@ -56,7 +60,10 @@ namespace
                 // Saving the state over the state that was loaded is asked for, not an accident.
                 if (destination.role == "state" && source.isLoadedState)
                     continue;
-                if (source.resolved && destination.resolved.isSameFileAs (*source.resolved))
+                // A terminal read from is not overwritten by being written to; a pipe would
+                // feed the render back into itself.
+                if (source.resolved && destination.resolved.isSameFileAs (*source.resolved)
+                    && source.resolved->kind != ResolvedPath::Kind::characterDevice)
                     return refuse (source.description);
             }
 
@@ -78,7 +85,8 @@ namespace
                 continue;
 
             std::string whyNot;
-            const auto resolved = resolvePath (path, whyNot);
+            const auto resolved = role == "OUT" && path == standardStreamName ? std::optional (standardStream (STDOUT_FILENO))
+                                                                              : resolvePath (path, whyNot);
             if (! resolved)
                 return "cannot write " + role + " " + quotedPath (path) + ": " + whyNot;
             if (auto problem = OutputFile::check (*resolved, path, role))
@@ -148,6 +156,45 @@ namespace
         return (int) length;
     }
 
+    // A ramp whose points lie after the input cannot be heard out to its end (ramps run on
+    // through the tail, which is still silence going in).
+    void noteRampsPastTheEnd (const RenderOptions& options, RenderReport& report)
+    {
+        const double inputEnd = (double) report.inputFrames / report.sampleRate;
+        const double outputEnd = (double) report.outputFrames / report.sampleRate;
+        for (const auto& [name, ramp] : { std::pair { "--mass-ramp", &options.massRamp }, { "--lift-ramp", &options.liftRamp } })
+        {
+            if (! *ramp || (*ramp)->getPoints().back().seconds <= inputEnd)
+                continue;
+            char text[256];
+            std::snprintf (text, sizeof (text), "%s has points up to %s s, past the end of IN at %.3f s (%.3f s with the tail)",
+                           name, formatNumber ((float) (*ramp)->getPoints().back().seconds).c_str(), inputEnd, outputEnd);
+            report.warnings.push_back (text);
+        }
+    }
+
+    std::string nameOf (const std::string& path)
+    {
+        const auto slash = path.rfind ('/');
+        return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr (slash + 1);
+    }
+
+    // The files by name, and the settings as typed without their dashes: "mass 0.6, lift-ramp 0:0,8:1".
+    ReportCaption captionFor (const RenderOptions& options)
+    {
+        ReportCaption caption { nameOf (options.inputPath) + " -> " + nameOf (options.outputPath), {} };
+        for (auto argument : options.perFileArguments)
+        {
+            if (argument.rfind ("--report", 0) == 0)
+                continue;
+            argument.erase (0, 2);
+            if (const auto equals = argument.find ('='); equals != std::string::npos)
+                argument[equals] = ' ';
+            caption.settings += (caption.settings.empty() ? "" : ", ") + argument;
+        }
+        return caption;
+    }
+
     Failure saveState (TavornProcessor& processor, OutputFile& file)
     {
         juce::MemoryBlock bytes;
@@ -210,21 +257,35 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
     juce::AudioBuffer<float> block (report.numChannels, options.blockSize);
     juce::MidiBuffer noMidi;
     const auto& meters = processor.getMeters();
-    LoudnessMeter inputLoudness (report.numChannels, report.sampleRate, options.blockSize);
-    LoudnessMeter outputLoudness (report.numChannels, report.sampleRate, options.blockSize);
+    RenderMeters loudness (report.numChannels, report.sampleRate, options.blockSize);
     RenderTimeline timeline;
 
     for (std::int64_t position = 0; position < report.outputFrames;)
     {
-        const int length = nextStretch (options, position, report.outputFrames);
+        int length = nextStretch (options, position, report.outputFrames);
         block.setSize (report.numChannels, length, false, false, true);
 
         if (! fillBlock (reader, report.inputFrames, block, length, position))
             return "cannot read " + quotedPath (options.inputPath) + ": the file ends early";
 
+        // A stream's length shows when it ends: the tail starts there, as after a file.
+        if (const auto held = input.framesHeldIfEnded (position); held && *held < report.inputFrames)
+        {
+            if (! input.lengthUnknown && ! options.allowTruncated)
+                return cutShortMessage (options.inputPath, report.promisedInputFrames, *held, report.sampleRate);
+            report.inputFrames = *held;
+            report.outputFrames = *held + tailFrames;
+            if (input.lengthUnknown)
+                report.promisedInputFrames = *held;
+            const int heldInBlock = (int) (*held - position);
+            for (int ch = 0; ch < report.numChannels; ++ch)
+                block.clear (ch, heldInBlock, length - heldInBlock); // a frame cut in half is not one
+            length = nextStretch (options, position, report.outputFrames);
+            block.setSize (report.numChannels, length, true, false, true);
+        }
+
         const int inputInBlock = (int) juce::jlimit<std::int64_t> (0, length, report.inputFrames - position);
-        report.input.add (block.getArrayOfReadPointers(), report.numChannels, inputInBlock);
-        inputLoudness.add (block.getArrayOfReadPointers(), inputInBlock);
+        loudness.takeInput (block.getArrayOfReadPointers(), inputInBlock);
         RenderTimeline::Slice stretch;
         stretch.inputPeak = peakOf (block, inputInBlock);
 
@@ -232,8 +293,7 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
             applyAutomation (processor, options, (double) position / report.sampleRate);
         processor.processBlock (block, noMidi);
 
-        report.output.add (block.getArrayOfReadPointers(), report.numChannels, length);
-        outputLoudness.add (block.getArrayOfReadPointers(), length);
+        loudness.takeOutput (block.getArrayOfReadPointers(), length, position + inputInBlock - report.inputFrames);
         stretch.outputPeak = peakOf (block, length);
         stretch.gainReductionDb = MeterValues::read (meters.gainReductionDb);
         stretch.liftHighPassHz = MeterValues::read (meters.liftHighPassHz);
@@ -246,15 +306,15 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
             return output.failure();
 
         position += length;
-        if (onProgress)
+        if (onProgress && ! input.lengthUnknown)
             onProgress ((double) position / (double) report.outputFrames);
     }
 
     processor.releaseResources();
     writer.finish();
     report.clippedSamples = writer.clippedSamples();
-    report.inputLoudness = inputLoudness.measure();
-    report.outputLoudness = outputLoudness.measure();
+    loudness.finish (report);
+    noteRampsPastTheEnd (options, report);
 
     // The state and the picture are made complete too before any file takes its name.
     std::unique_ptr<OutputFile> stateFile, reportFile;
@@ -273,7 +333,7 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
         if (auto* error = std::get_if<std::string> (&made))
             return *error;
         reportFile = std::move (std::get<std::unique_ptr<OutputFile>> (made));
-        if (auto error = writeReportPicture (*reportFile, timeline, report))
+        if (auto error = writeReportPicture (*reportFile, timeline, report, captionFor (options)))
             return *error;
     }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <unistd.h>
 
@@ -113,8 +114,105 @@ namespace
     }
 } // namespace
 
+int ForwardOnlyStream::read (void* destination, int maxBytes)
+{
+    if (! skipTo (target))
+        return 0;
+    auto* bytes = static_cast<char*> (destination);
+    int total = 0;
+    while (total < maxBytes && ! ended)
+    {
+        const auto got = ::read (descriptor, bytes + total, (size_t) (maxBytes - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            ended = true;
+        else
+            total += (int) got;
+    }
+    consumed += total;
+    target = consumed;
+    return total;
+}
+
+bool ForwardOnlyStream::setPosition (juce::int64 newPosition)
+{
+    if (newPosition < consumed)
+        return false;
+    target = lastRequest = newPosition;
+    return true;
+}
+
+bool ForwardOnlyStream::skipTo (std::int64_t position)
+{
+    char discarded[4096];
+    while (consumed < position && ! ended)
+    {
+        const auto got = ::read (descriptor, discarded, (size_t) std::min<std::int64_t> (sizeof (discarded), position - consumed));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            ended = true;
+        else
+            consumed += got;
+    }
+    return consumed == position;
+}
+
+std::optional<std::int64_t> InputFile::framesHeldIfEnded (std::int64_t firstFrame) const
+{
+    if (stream == nullptr || ! stream->reachedEnd())
+        return std::nullopt;
+    const auto bytesPerFrame = (std::int64_t) reader->numChannels * reader->bitsPerSample / 8;
+    return firstFrame + std::max<std::int64_t> (0, stream->bytesAfterLastRequest()) / bytesPerFrame;
+}
+
+namespace
+{
+    // Writers into a pipe cannot go back to the header, so they leave the length open: zero, or
+    // as large as the field holds (some stop just short of 2 GiB).
+    bool leavesLengthOpen (std::int64_t dataBytes)
+    {
+        return dataBytes == 0 || dataBytes >= 0x7ffff000;
+    }
+
+    std::variant<InputFile, std::string> openStandardInput()
+    {
+        const std::string path = standardStreamName;
+        auto* stream = new ForwardOnlyStream (STDIN_FILENO);
+        InputFile input;
+        input.reader.reset (juce::WavAudioFormat().createReaderFor (stream, true));
+        if (input.reader == nullptr)
+            return cannotRead (path, "standard input is not a WAV stream");
+        input.stream = stream;
+
+        auto& reader = *input.reader;
+        if (reader.numChannels < 1 || reader.numChannels > 2)
+            return quotedPath (path) + " has " + std::to_string (reader.numChannels) + " channels; only mono and stereo can be rendered";
+        if (! (reader.sampleRate > 0.0) || reader.bitsPerSample < 8)
+            return cannotRead (path, "the WAV stream names no sample rate or sample width the renderer reads");
+
+        const auto bytesPerFrame = (std::int64_t) reader.numChannels * reader.bitsPerSample / 8;
+        input.lengthUnknown = leavesLengthOpen (reader.lengthInSamples * bytesPerFrame);
+        if (input.lengthUnknown)
+            reader.lengthInSamples = std::numeric_limits<std::int32_t>::max() * (std::int64_t) 1024;
+        input.frames = input.promisedFrames = reader.lengthInSamples;
+        return input;
+    }
+} // namespace
+
+std::string cutShortMessage (const std::string& path, std::int64_t promisedFrames, std::int64_t present, double sampleRate)
+{
+    return quotedPath (path) + " is cut short: its header promises " + secondsText (promisedFrames, sampleRate)
+           + " of audio but it holds " + secondsText (present, sampleRate) + " (" + std::to_string (present)
+           + " frames); --allow-truncated renders what is there";
+}
+
 std::variant<InputFile, std::string> openInputFile (const std::string& path, bool allowTruncated)
 {
+    if (path == standardStreamName)
+        return openStandardInput();
+
     std::string whyNot;
     const auto resolved = resolvePath (path, whyNot);
     if (! resolved)
@@ -155,9 +253,7 @@ std::variant<InputFile, std::string> openInputFile (const std::string& path, boo
     if (const auto present = framesPresent (file, *reader); present && *present < input.frames)
     {
         if (! allowTruncated)
-            return quotedPath (path) + " is cut short: its header promises " + secondsText (input.promisedFrames, reader->sampleRate)
-                   + " of audio but it holds " + secondsText (*present, reader->sampleRate)
-                   + " (" + std::to_string (*present) + " frames); --allow-truncated renders what is there";
+            return cutShortMessage (path, input.promisedFrames, *present, reader->sampleRate);
         input.frames = *present;
     }
 

@@ -18,6 +18,17 @@ std::string quotedPath (const std::string& path)
     return "'" + path + "'";
 }
 
+bool carriesStandardOutput (const std::string& outputPath)
+{
+    if (outputPath == standardStreamName)
+        return true;
+    std::string ignored;
+    const auto resolved = resolvePath (outputPath, ignored);
+    const auto out = standardStream (STDOUT_FILENO);
+    return resolved && resolved->kind != ResolvedPath::Kind::missing && out.kind != ResolvedPath::Kind::missing
+           && resolved->isSameFileAs (out);
+}
+
 // Writes straight to the descriptor and keeps the first error, whose reason the message gives.
 class DescriptorStream final : public juce::OutputStream
 {
@@ -28,6 +39,8 @@ public:
 
     bool setPosition (juce::int64 newPosition) override
     {
+        if (! file.canSeek())
+            return newPosition == position; // a stream: what was written stays as it went out
         if (::lseek (file.descriptor, (off_t) newPosition, SEEK_SET) < 0)
             return false; // a pipe: the header keeps what was written first
         position = newPosition;
@@ -77,6 +90,9 @@ namespace
 std::optional<std::string> OutputFile::check (const ResolvedPath& destination, const std::string& givenPath,
                                               const std::string& role)
 {
+    if (givenPath == standardStreamName)
+        return std::nullopt; // whatever the shell connected; it is open already
+
     using Kind = ResolvedPath::Kind;
     switch (destination.kind)
     {
@@ -118,6 +134,26 @@ std::variant<std::unique_ptr<OutputFile>, std::string> OutputFile::open (const R
 
     std::unique_ptr<OutputFile> file (new OutputFile (given, roleName, destination.path));
 
+    if (given == standardStreamName)
+    {
+        // A file the shell opened for us (> out.wav) has its header finished like any other,
+        // provided nothing stands before the render in it and writes are not appended. The
+        // shell opened it for writing only; finishing the header reads it back, so it is opened
+        // again for both, and the shell's own offset is moved past the render at the end.
+        const int flags = ::fcntl (STDOUT_FILENO, F_GETFL);
+        if (destination.kind == ResolvedPath::Kind::regular && flags >= 0 && (flags & O_APPEND) == 0
+            && ::lseek (STDOUT_FILENO, 0, SEEK_CUR) == 0)
+        {
+            file->descriptor = ::open ("/proc/self/fd/1", O_RDWR | O_CLOEXEC);
+            file->seekable = file->descriptor >= 0;
+        }
+        if (file->descriptor < 0)
+            file->descriptor = ::fcntl (STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (file->descriptor < 0)
+            return refusal (roleName, given, systemReason (errno));
+        return file;
+    }
+
     if (destination.kind == ResolvedPath::Kind::characterDevice || destination.kind == ResolvedPath::Kind::fifo)
     {
         file->descriptor = ::open (destination.path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -155,6 +191,7 @@ std::variant<std::unique_ptr<OutputFile>, std::string> OutputFile::open (const R
 
     const mode_t mode = destination.kind == ResolvedPath::Kind::regular ? (destination.mode & 07777) : modeForNewFiles();
     ::fchmod (file->descriptor, mode);
+    file->seekable = true;
     return file;
 }
 
@@ -194,12 +231,12 @@ bool OutputFile::writeData (const void* data, size_t size)
 
 bool OutputFile::readBack (std::int64_t offset, void* data, size_t size)
 {
-    return ! isDirect() && ::pread (descriptor, data, size, (off_t) offset) == (ssize_t) size;
+    return seekable && ::pread (descriptor, data, size, (off_t) offset) == (ssize_t) size;
 }
 
 bool OutputFile::rewrite (std::int64_t offset, const void* data, size_t size)
 {
-    if (isDirect())
+    if (! seekable)
         return false;
     if (::pwrite (descriptor, data, size, (off_t) offset) == (ssize_t) size)
         return true;
@@ -220,6 +257,8 @@ std::optional<std::string> OutputFile::commit()
 
     if (isDirect())
     {
+        if (seekable && givenPath == standardStreamName)
+            ::lseek (STDOUT_FILENO, 0, SEEK_END);
         const int closed = ::close (descriptor);
         descriptor = -1;
         if (closed != 0)

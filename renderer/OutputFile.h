@@ -17,7 +17,8 @@ namespace vell::render
 // - a regular file, or a new one, is written as a temporary file beside it and renamed over
 //   it only by commit(); until then an existing file is untouched;
 // - a symlink stays a symlink: the file it points to receives the data, the same way;
-// - a character device or a FIFO (/dev/null, a pipe) is written into directly;
+// - a character device or a FIFO (/dev/null, a pipe) is written into directly, as is standard
+//   output when the path is "-";
 // - a directory, a read-only file or anything else is refused with the reason.
 // The temporary file is removed when the OutputFile goes without commit(), and by the signal
 // handlers of InterruptCleanup if the program is stopped.
@@ -53,6 +54,10 @@ public:
 
     bool isDirect() const noexcept { return temporaryPath.empty(); }
 
+    // Whether what was written can be gone back to: false for a pipe, a terminal or a device,
+    // which take the data as a stream.
+    bool canSeek() const noexcept { return seekable; }
+
 private:
     OutputFile (std::string givenPath, std::string role, std::string targetPath);
 
@@ -61,9 +66,14 @@ private:
     int descriptor = -1;
     int cleanupSlot = -1;
     int firstWriteError = 0;
+    bool seekable = false;
 
     friend class DescriptorStream;
 };
+
+// Whether the render written to `outputPath` is what standard output carries: "-", or a path
+// to the same pipe, terminal or file. Everything else the program prints then goes to stderr.
+bool carriesStandardOutput (const std::string& outputPath);
 
 // "'path'", as every message quotes a file.
 std::string quotedPath (const std::string& path);

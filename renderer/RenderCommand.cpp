@@ -2,6 +2,7 @@
 
 #include "BatchRender.h"
 #include "FileRenderer.h"
+#include "OutputFile.h"
 #include "ProgressBar.h"
 
 namespace vell::render
@@ -17,7 +18,7 @@ namespace
     }
 } // namespace
 
-int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& standardOut, std::ostream& err,
                       bool showProgress, const std::string& program)
 {
     const auto parsed = parseCommandLine (arguments);
@@ -25,11 +26,14 @@ int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& o
         return fail (err, *problem);
 
     const auto& options = std::get<RenderOptions> (parsed);
-    if (options.showUsage)
+    if (options.showUsage || options.showVersion)
     {
-        out << usageText();
+        standardOut << (options.showUsage ? usageText() : versionText());
         return 0;
     }
+
+    // Standard output may be the render itself; then the words go beside it.
+    auto& out = ! options.isBatch() && carriesStandardOutput (options.outputPath) ? err : standardOut;
 
     if (options.isBatch())
     {
@@ -49,8 +53,10 @@ int runRenderCommand (const std::vector<std::string>& arguments, std::ostream& o
     if (const auto* problem = std::get_if<std::string> (&rendered))
         return fail (err, *problem);
 
-    out << options.inputPath << " -> " << options.outputPath << "\n"
-        << summarise (std::get<RenderReport> (rendered));
+    const auto& report = std::get<RenderReport> (rendered);
+    for (const auto& warning : report.warnings)
+        err << programName << ": warning: " << warning << "\n";
+    out << options.inputPath << " -> " << options.outputPath << "\n" << summarise (report);
     return 0;
 }
 

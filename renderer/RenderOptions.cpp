@@ -43,13 +43,8 @@ namespace
         return std::nullopt;
     }
 
-    bool sameWord (std::string_view a, std::string_view b)
-    {
-        return a == b;
-    }
-
-    // The README and the editor write the style names capitalised ("Classic"); either spelling
-    // is the same style.
+    // The README and the editor write names capitalised ("Classic", "Focus", "PCM24" in prose);
+    // any spelling is the same word.
     bool sameWordIgnoringCase (std::string_view a, std::string_view b)
     {
         return std::equal (a.begin(), a.end(), b.begin(), b.end(),
@@ -59,7 +54,7 @@ namespace
     // A word from a fixed list: the position in the list becomes the enum value.
     template <typename Enum, typename Words>
     Error readChoice (std::optional<Enum>& target, const std::string& option, std::string_view text,
-                      const Words& words, bool (*matches) (std::string_view, std::string_view) = sameWord)
+                      const Words& words, bool (*matches) (std::string_view, std::string_view) = sameWordIgnoringCase)
     {
         const auto found = std::find_if (words.begin(), words.end(), [&] (std::string_view word) { return matches (word, text); });
         if (found == words.end())
@@ -101,6 +96,30 @@ namespace
 
         options.jobs = *value;
         return std::nullopt;
+    }
+
+    std::string lowerCase (std::string_view text)
+    {
+        std::string lower (text);
+        std::transform (lower.begin(), lower.end(), lower.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+        return lower;
+    }
+
+    bool namesAudio (std::string_view text)
+    {
+        const auto dot = text.rfind ('.');
+        const auto extension = lowerCase (dot == std::string_view::npos ? "" : text.substr (dot));
+        return text == "-" || extension == ".wav" || extension == ".aif" || extension == ".aiff" || extension == ".flac"
+               || extension == ".ogg";
+    }
+
+    // OUT's name with .png in place of its extension.
+    std::string pictureBeside (const std::string& outputPath)
+    {
+        const auto slash = outputPath.rfind ('/');
+        const auto dot = outputPath.rfind ('.');
+        const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+        return (hasExtension ? outputPath.substr (0, dot) : outputPath) + ".png";
     }
 
     // A picture file ends in .png; a name without an extension (/dev/null) is taken as it is.
@@ -189,7 +208,7 @@ namespace
             return readParameter (options, *spec, option, value);
         if (option == "--mass-ramp")  return readRamp (options.massRamp, option, value, massRange);
         if (option == "--lift-ramp")  return readRamp (options.liftRamp, option, value, liftRange);
-        if (option == "--style")      return readChoice (options.style, option, value, styleWords, sameWordIgnoringCase);
+        if (option == "--style")      return readChoice (options.style, option, value, styleWords);
         if (option == "--block")      return readBlockSize (options, option, value);
         if (option == "--jobs")       return readJobs (options, option, value);
         if (option == "--report")     return readReportPath (options, option, value);
@@ -234,11 +253,14 @@ namespace
     {
         if (options.isBatch())
         {
-            for (const char* single : { "--save-state", "--report" })
-                if (given.count (single) != 0)
-                    return std::string (single) + " writes one file; it cannot go with --out-dir";
+            if (given.count ("--save-state") != 0)
+                return std::string ("--save-state writes one file; it cannot go with --out-dir");
+            if (! options.reportPath.empty())
+                return std::string ("--report in a batch takes no file: each picture goes beside its output");
             if (files.empty())
                 return std::string ("missing IN files for --out-dir");
+            if (std::find (files.begin(), files.end(), "-") != files.end())
+                return std::string ("a batch reads files; standard input ('-') is for a single render");
             options.batchInputs = std::move (files);
             return std::nullopt;
         }
@@ -253,6 +275,12 @@ namespace
 
         options.inputPath = files[0];
         options.outputPath = files[1];
+        if (options.reportBesideOutput)
+        {
+            if (options.outputPath == "-")
+                return std::string ("--report needs a FILE.png when OUT is standard output");
+            options.reportPath = pictureBeside (options.outputPath);
+        }
 
         const auto container = containerForPath (options.outputPath);
         if (! container)
@@ -277,6 +305,11 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
     if (std::any_of (arguments.begin(), arguments.end(), asksForUsage))
     {
         options.showUsage = true;
+        return options;
+    }
+    if (std::find (arguments.begin(), arguments.end(), "--version") != arguments.end())
+    {
+        options.showVersion = true;
         return options;
     }
 
@@ -314,6 +347,16 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
                 return option + " is given twice";
             setFlag (options, option);
             options.perFileArguments.push_back (option);
+            continue;
+        }
+
+        // --report alone puts the picture beside OUT; a following argument is its file unless
+        // it names audio, so that it never swallows an IN of a batch.
+        if (option == "--report" && ! value && (i + 1 == arguments.size() || looksLikeOption (arguments[i + 1]) || namesAudio (arguments[i + 1])))
+        {
+            if (! given.insert (option).second)
+                return option + " is given twice";
+            options.reportBesideOutput = true;
             continue;
         }
 
@@ -414,6 +457,11 @@ namespace
     }
 } // namespace
 
+std::string versionText()
+{
+    return "tavorn-render (" + std::string (identity::productName) + ") " + std::string (identity::version) + "\n";
+}
+
 std::string usageText()
 {
     return "usage: tavorn-render IN OUT [options]\n"
@@ -444,13 +492,22 @@ std::string usageText()
              "  --allow-truncated     render what a cut-off IN holds instead of refusing it\n"
              "  --state FILE          load a saved state first; the options above override it\n"
              "  --save-state FILE     write the plug-in's state at the end\n"
-             "  --report FILE.png     draw levels, gain reduction and Lift over time\n"
+             "  --report [FILE.png]   draw levels, gain reduction and Lift over time; without a\n"
+             "                        file (and in a batch) beside OUT, named as OUT with .png\n"
              "  --out-dir DIR         batch: render every IN into DIR under its own name\n"
              "  --jobs N              batch: files at a time, 1.."
            + std::to_string (largestJobCount)
            + " (default: one per core)\n"
              "  --out-format F        batch: wav (default), aiff or flac\n"
              "  -h, --help            show this text\n"
+             "  --version             show the program's version\n"
+             "\n"
+             "\n"
+             "IN '-' reads a WAV stream from standard input; OUT '-' writes one to standard output\n"
+             "(a pipe, a FIFO or a terminal given by name is written into the same way), its header\n"
+             "sizes left open as for any stream. The summary then goes to stderr.\n"
+             "\n"
+             "Words (styles, voicings, formats) match in any case: --voicing Focus, --format PCM24.\n"
              "\n"
              "Nothing is written over IN: OUT, --save-state and --report must each be another file.\n"
              "OUT appears only once complete; a symlink keeps pointing where it did, a device or\n"

@@ -22,7 +22,8 @@ using vell::LiftStyle;
 // or the values of the loaded state.
 struct RenderOptions
 {
-    bool showUsage = false; // --help: nothing else is looked at
+    bool showUsage = false;   // --help: nothing else is looked at
+    bool showVersion = false; // --version: nothing else is looked at
 
     std::string inputPath;
     std::string outputPath;
@@ -44,6 +45,7 @@ struct RenderOptions
     std::string statePath;     // empty: start from the defaults
     std::string saveStatePath; // empty: do not save
     std::string reportPath;    // empty: no picture
+    bool reportBesideOutput = false; // --report without a file: OUT's name with .png (each file's, in a batch)
 
     // A batch (--out-dir): every input rendered into the folder under its own name.
     std::string outputDirectory; // empty: one IN, one OUT
@@ -73,5 +75,8 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
 
 // The text --help prints.
 std::string usageText();
+
+// The line --version prints: the program, the product and its version.
+std::string versionText();
 
 } // namespace vell::render

@@ -36,6 +36,21 @@ void RenderReport::noteLiftHighPass (float hz) noexcept
     liftHighPassUsed = true;
 }
 
+void RenderReport::noteTail (const float* const* channels, int numFrames, int firstFrame, std::int64_t framesIntoTail) noexcept
+{
+    static const float floor = std::pow (10.0f, tailFloorDb / 20.0f);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const float magnitude = std::abs (channels[ch][firstFrame + i]);
+            tailPeak = std::max (tailPeak, magnitude);
+            if (magnitude >= floor)
+                tailFramesAboveFloor = std::max (tailFramesAboveFloor, framesIntoTail + i + 1);
+        }
+    }
+}
+
 std::string decibelsText (float linear)
 {
     if (! (linear > 0.0f))
@@ -73,10 +88,28 @@ namespace
         return format ("%.1f", std::round (asDecimal) / 10.0);
     }
 
-    std::string loudnessLine (const char* label, const Loudness& loudness)
+    // Delivery specifications ask for a true peak of -1 dBTP at most: what lies above it is said.
+    constexpr double truePeakCeilingDb = -1.0;
+
+    std::string loudnessLine (const char* label, const Loudness& loudness, bool againstCeiling)
     {
-        return std::string (label) + figureText (loudness.integratedLufs) + " LUFS integrated, range "
-               + figureText (loudness.rangeLu) + " LU, true peak " + figureText (loudness.truePeakDb) + " dBTP\n";
+        auto line = std::string (label) + figureText (loudness.integratedLufs) + " LUFS integrated, range "
+                    + figureText (loudness.rangeLu) + " LU, true peak " + figureText (loudness.truePeakDb) + " dBTP";
+        if (againstCeiling && loudness.truePeakDb > truePeakCeilingDb)
+            line += " (" + figureText (loudness.truePeakDb - truePeakCeilingDb) + " dB above " + figureText (truePeakCeilingDb) + " dBTP)";
+        return line + "\n";
+    }
+
+    std::string tailLine (const RenderReport& report, double rate)
+    {
+        const auto tailFrames = report.outputFrames - report.inputFrames;
+        auto line = format ("tail:           %.3f s, ", (double) tailFrames / rate);
+        if (! (report.tailPeak > 0.0f))
+            return line + "silent\n";
+        line += "peak " + decibelsText (report.tailPeak) + " dBFS, ";
+        if (report.tailFramesAboveFloor >= tailFrames)
+            return line + format ("still above %.0f dBFS at its end\n", tailFloorDb);
+        return line + format ("below %.0f dBFS after %.3f s\n", tailFloorDb, (double) report.tailFramesAboveFloor / rate);
     }
 } // namespace
 
@@ -93,8 +126,12 @@ std::string summarise (const RenderReport& report)
 
     text += levelsLine ("input:          ", report.input);
     text += levelsLine ("output:         ", report.output);
-    text += loudnessLine ("loudness in:    ", report.inputLoudness);
-    text += loudnessLine ("loudness out:   ", report.outputLoudness);
+    text += loudnessLine ("loudness in:    ", report.inputLoudness, false);
+    text += loudnessLine ("loudness out:   ", report.outputLoudness, true);
+    text += tailLine (report, rate);
+    if (report.outputLoudness.truePeakDb > 0.0)
+        text += "warning:        the output's true peak is above 0 dBTP: it will clip when converted to analogue or "
+                "encoded; lower the level or Drive\n";
 
     if (report.clippedSamples > 0)
         text += "clipping:       " + std::to_string (report.clippedSamples) + " samples held at full scale; peak "

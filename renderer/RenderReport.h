@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vell::render
 {
@@ -45,12 +46,26 @@ struct RenderReport
 
     void noteLiftHighPass (float hz) noexcept;
 
+    // Loudness of input and output over the same span, the input's; the output's true peak
+    // is its whole length's, the tail included, since any of it may clip.
     Loudness inputLoudness;
     Loudness outputLoudness;
+
+    // What plays after the input has ended.
+    float tailPeak = 0.0f;
+    std::int64_t tailFramesAboveFloor = 0; // up to the last sample at or above tailFloorDb
+
+    void noteTail (const float* const* channels, int numFrames, int firstFrame, std::int64_t framesIntoTail) noexcept;
+
+    // Lines for stderr about settings that did something other than the user may think.
+    std::vector<std::string> warnings;
 
     bool integerOutput = false;
     std::int64_t clippedSamples = 0; // held at full scale by the integer format
 };
+
+// Where a tail counts as having died away.
+inline constexpr float tailFloorDb = -90.0f;
 
 // A few lines for stdout: levels in dBFS, loudness, clipping, the deepest gain reduction, the
 // high-pass range.

@@ -24,16 +24,17 @@ RenderTimeline::RenderTimeline (int sliceCapacity, std::int64_t firstSliceFrames
 
 void RenderTimeline::add (std::int64_t frames, const Slice& stretch)
 {
-    auto index = (size_t) (position / sliceFrames);
-    while (index >= capacity)
-    {
+    // Every slice the stretch covers takes it, or a block longer than a slice would leave
+    // empty slices between its own, and the picture's lines would drop to silence and back.
+    const auto lastFrame = position + std::max<std::int64_t> (1, frames) - 1;
+    while ((size_t) (lastFrame / sliceFrames) >= capacity)
         halveResolution();
-        index = (size_t) (position / sliceFrames);
-    }
 
-    if (index >= filled.size())
-        filled.resize (index + 1);
-    mergeInto (filled[index], stretch);
+    const auto first = (size_t) (position / sliceFrames), last = (size_t) (lastFrame / sliceFrames);
+    if (last >= filled.size())
+        filled.resize (last + 1);
+    for (auto index = first; index <= last; ++index)
+        mergeInto (filled[index], stretch);
     position += frames;
 }
 

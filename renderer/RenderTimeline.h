@@ -24,8 +24,8 @@ public:
 
     explicit RenderTimeline (int capacity = 2048, std::int64_t firstSliceFrames = 256);
 
-    // A stretch of `frames` frames starting where the last one ended; it counts towards the
-    // slice it starts in.
+    // A stretch of `frames` frames starting where the last one ended; it counts towards every
+    // slice it covers.
     void add (std::int64_t frames, const Slice& stretch);
 
     const std::vector<Slice>& slices() const noexcept { return filled; }

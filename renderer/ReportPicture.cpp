@@ -103,10 +103,11 @@ namespace
 
         void timeAxis (const juce::Rectangle<float>& area)
         {
-            const double step = niceStep (seconds, 10);
+            const double step = timeMarkStep (seconds);
             g.setFont (fontOf (13.0f));
-            for (double t = 0.0; t <= seconds + 1e-9; t += step)
+            for (int mark = 0; mark * step <= seconds + 1e-9; ++mark)
             {
+                const double t = mark * step;
                 const float x = xOf (area, t);
                 g.setColour (palette::outlineColour);
                 g.drawVerticalLine ((int) x, area.getBottom(), area.getBottom() + 5.0f);
@@ -118,9 +119,10 @@ namespace
                         juce::Justification::centredRight);
         }
 
-        // A line through one value per slice; values the predicate rejects break it.
+        // A line through one value per slice; values the predicate rejects break it. Dashed
+        // when `dashed`, so that two lines tell apart without their colours.
         void curve (const Panel& panel, juce::Colour colour, float thickness, const std::function<float (const RenderTimeline::Slice&)>& value,
-                    const std::function<bool (float)>& drawn = [] (float) { return true; })
+                    const std::function<bool (float)>& drawn = [] (float) { return true; }, bool dashed = false)
         {
             juce::Path path;
             bool open = false;
@@ -142,7 +144,27 @@ namespace
             }, panel.plot);
 
             g.setColour (colour);
-            g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            const juce::PathStrokeType stroke (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+            if (! dashed)
+            {
+                g.strokePath (path, stroke);
+                return;
+            }
+            juce::Path dashes;
+            const float pattern[] { 7.0f, 4.0f };
+            stroke.createDashedStroke (dashes, path, pattern, 2);
+            g.fillPath (dashes);
+        }
+
+        // A mark along the top of the panel wherever the value passes `limit`.
+        void marksAbove (const Panel& panel, juce::Colour colour, float limit, const std::function<float (const RenderTimeline::Slice&)>& value)
+        {
+            g.setColour (colour);
+            forEachSlice ([&] (float x0, float x1, const RenderTimeline::Slice& slice)
+            {
+                if (value (slice) > limit)
+                    g.fillRect (x0, panel.plot.getY() + 1.0f, std::max (1.0f, x1 - x0), 6.0f);
+            }, panel.plot);
         }
 
         // The area between a value and the panel's `from` line.
@@ -164,17 +186,18 @@ namespace
             g.fillPath (path);
         }
 
-        void legend (const juce::Rectangle<float>& plot, const std::vector<std::pair<juce::String, juce::Colour>>& entries)
+        void legend (const juce::Rectangle<float>& plot, const std::vector<std::pair<juce::String, juce::Colour>>& entries,
+                     float top = 9.0f, float indent = 10.0f)
         {
-            float x = plot.getX() + 10.0f;
+            float x = plot.getX() + indent;
             g.setFont (fontOf (13.0f));
             for (const auto& [name, colour] : entries)
             {
                 g.setColour (colour);
-                g.fillRect (x, plot.getY() + 9.0f, 14.0f, 4.0f);
+                g.fillRect (x, plot.getY() + top, 14.0f, 4.0f);
                 g.setColour (palette::textColour);
                 const float width = fontOf (13.0f).getStringWidthFloat (name) + 8.0f;
-                g.drawText (name, juce::Rectangle<float> (x + 18.0f, plot.getY() + 3.0f, width, 16.0f), juce::Justification::centredLeft);
+                g.drawText (name, juce::Rectangle<float> (x + 18.0f, plot.getY() + top - 6.0f, width, 16.0f), juce::Justification::centredLeft);
                 x += 18.0f + width + 16.0f;
             }
         }
@@ -217,7 +240,32 @@ namespace
     }
 } // namespace
 
-juce::Image drawReportPicture (const RenderTimeline& timeline, const RenderReport& report)
+double timeMarkStep (double seconds)
+{
+    constexpr int wanted = 10;
+    const double raw = seconds / wanted;
+    if (raw < 1.0)
+        return niceStep (seconds, wanted);
+    for (const double step : { 1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0, 900.0, 1800.0, 3600.0 })
+        if (raw <= step)
+            return step;
+    return 3600.0 * std::ceil (raw / 3600.0);
+}
+
+namespace
+{
+    // The input's colour: cool beside the output's warm near-white, and drawn dashed.
+    const juce::Colour inputColour { 0xff6fb4e8u };
+    // Where the output goes over full scale, as the meters show it.
+    const juce::Colour overColour { 0xffff826fu };
+
+    juce::String figure (double value, const char* unit)
+    {
+        return std::isfinite (value) ? juce::String (value, 1) + " " + unit : juce::String ("-inf ") + unit;
+    }
+} // namespace
+
+juce::Image drawReportPicture (const RenderTimeline& timeline, const RenderReport& report, const ReportCaption& caption)
 {
     juce::Image image (juce::Image::RGB, pictureWidth, pictureHeight, true, juce::SoftwareImageType());
     juce::Graphics g (image);
@@ -227,10 +275,19 @@ juce::Image drawReportPicture (const RenderTimeline& timeline, const RenderRepor
 
     g.setColour (palette::textColour);
     g.setFont (fontOf (18.0f, true));
-    g.drawText (juce::String (identity::productName.data()) + " render", juce::Rectangle<float> (20.0f, 12.0f, 600.0f, 24.0f), juce::Justification::centredLeft);
+    g.drawText (juce::String (identity::productName.data()) + " render: " + juce::String (caption.files),
+                juce::Rectangle<float> (20.0f, 8.0f, (float) pictureWidth - 40.0f, 22.0f), juce::Justification::centredLeft, true);
+    g.setFont (fontOf (13.0f));
+    g.setColour (palette::mutedTextColour);
+    g.drawText (juce::String (caption.settings.empty() ? "settings: the plug-in's defaults" : "settings: " + caption.settings),
+                juce::Rectangle<float> (20.0f, 30.0f, (float) pictureWidth - 40.0f, 16.0f), juce::Justification::centredLeft, true);
+    g.drawText ("loudness in " + figure (report.inputLoudness.integratedLufs, "LUFS") + ", range " + figure (report.inputLoudness.rangeLu, "LU")
+                    + ", true peak " + figure (report.inputLoudness.truePeakDb, "dBTP") + "   |   out " + figure (report.outputLoudness.integratedLufs, "LUFS")
+                    + ", range " + figure (report.outputLoudness.rangeLu, "LU") + ", true peak " + figure (report.outputLoudness.truePeakDb, "dBTP"),
+                juce::Rectangle<float> (20.0f, 46.0f, (float) pictureWidth - 40.0f, 16.0f), juce::Justification::centredLeft, true);
 
     const float left = 80.0f, right = (float) pictureWidth - 70.0f, width = right - left;
-    const juce::Rectangle<float> levelArea (left, 76.0f, width, 250.0f);
+    const juce::Rectangle<float> levelArea (left, 96.0f, width, 230.0f);
     const juce::Rectangle<float> reductionArea (left, 366.0f, width, 120.0f);
     const juce::Rectangle<float> liftArea (left, 526.0f, width, 180.0f);
 
@@ -238,9 +295,12 @@ juce::Image drawReportPicture (const RenderTimeline& timeline, const RenderRepor
     const float loudest = std::max (decibels (report.input.peak()), decibels (report.output.peak()));
     const Panel levels { levelArea, lowestLevelDb, std::max (6.0f, std::ceil (loudest / 6.0f) * 6.0f) };
     painter.frame (levels, "Level: input and output peaks", "dBFS", marksBetween (levels.lowest, levels.highest, 12.0f), decibelMark);
-    painter.curve (levels, palette::mutedTextColour, 1.5f, [] (const auto& s) { return decibels (s.inputPeak); });
     painter.curve (levels, palette::textColour, 2.0f, [] (const auto& s) { return decibels (s.outputPeak); });
-    painter.legend (levelArea, { { "input", palette::mutedTextColour }, { "output", palette::textColour } });
+    painter.curve (levels, inputColour, 1.5f, [] (const auto& s) { return decibels (s.inputPeak); }, [] (float) { return true; }, true);
+    g.setColour (overColour.withAlpha (0.6f));
+    g.drawHorizontalLine ((int) levels.yOf (0.0f), levelArea.getX(), levelArea.getRight());
+    painter.marksAbove (levels, overColour, 1.0f, [] (const auto& s) { return s.outputPeak; });
+    painter.legend (levelArea, { { "input (dashed)", inputColour }, { "output", palette::textColour }, { "output over 0 dBFS", overColour } }, -14.0f, 260.0f);
 
     // Mass gain reduction, hanging down from 0 dB.
     const float deepest = std::max (6.0f, std::ceil (report.deepestGainReductionDb / 3.0f) * 3.0f);
@@ -270,10 +330,11 @@ juce::Image drawReportPicture (const RenderTimeline& timeline, const RenderRepor
     return image;
 }
 
-std::optional<std::string> writeReportPicture (OutputFile& file, const RenderTimeline& timeline, const RenderReport& report)
+std::optional<std::string> writeReportPicture (OutputFile& file, const RenderTimeline& timeline, const RenderReport& report,
+                                               const ReportCaption& caption)
 {
     juce::MemoryOutputStream png;
-    if (! juce::PNGImageFormat().writeImageToStream (drawReportPicture (timeline, report), png))
+    if (! juce::PNGImageFormat().writeImageToStream (drawReportPicture (timeline, report, caption), png))
         return file.failure ("the picture could not be encoded");
     if (! file.writeData (png.getData(), png.getDataSize()))
         return file.failure();

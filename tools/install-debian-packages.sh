@@ -18,7 +18,7 @@ packages=(
     libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth
-    dpkg-dev file lintian help2man
+    dpkg-dev file lintian help2man man-db
     fonts-open-sans fonts-jetbrains-mono
 )
 if [ "${1:-}" = --dsp ]; then

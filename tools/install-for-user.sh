@@ -5,6 +5,8 @@
 #   ~/.vst3/Vellurant TAVORN.vst3      the VST3 plug-in
 #   ~/.lv2/Vellurant TAVORN.lv2        the LV2 plug-in
 #   ~/.local/bin/tavorn-render         the renderer
+#   ~/.local/share/man/man1/tavorn-render.1.gz   its manual page (man finds it there while
+#                                      ~/.local/bin is on PATH)
 #
 # usage: tools/install-for-user.sh [BUILD_DIR]    install from a built tree (default: build)
 #        tools/install-for-user.sh --uninstall    remove what the install put there
@@ -110,13 +112,14 @@ install_for_user()
     local vst3 lv2
     vst3="$(find "$staged/lib/vst3" -mindepth 1 -maxdepth 1 -name '*.vst3' -print -quit)"
     lv2="$(find "$staged/lib/lv2" -mindepth 1 -maxdepth 1 -name '*.lv2' -print -quit)"
-    [ -n "$vst3" ] && [ -n "$lv2" ] && [ -f "$staged/bin/tavorn-render" ] \
-        || fail "the build tree installed no VST3 bundle, LV2 bundle or renderer"
+    [ -n "$vst3" ] && [ -n "$lv2" ] && [ -f "$staged/bin/tavorn-render" ] && [ -f "$staged/share/man/man1/tavorn-render.1.gz" ] \
+        || fail "the build tree installed no VST3 bundle, LV2 bundle, renderer or manual page"
 
     local -a items=(
         "$vst3|$HOME/.vst3/$(basename "$vst3")"
         "$lv2|$HOME/.lv2/$(basename "$lv2")"
         "$staged/bin/tavorn-render|$HOME/.local/bin/tavorn-render"
+        "$staged/share/man/man1/tavorn-render.1.gz|$HOME/.local/share/man/man1/tavorn-render.1.gz"
     )
 
     # What an earlier install recorded stays ours until this one replaces it.
@@ -151,7 +154,7 @@ install_for_user()
     echo "Installed for $(id -un). Uninstall with: $0 --uninstall"
     case ":$PATH:" in
         *":$HOME/.local/bin:"*) ;;
-        *) echo "note: $HOME/.local/bin is not on your PATH; add it to run tavorn-render by name" ;;
+        *) echo "note: $HOME/.local/bin is not on your PATH; add it to run tavorn-render by name (and for man to find its page)" ;;
     esac
 }
 

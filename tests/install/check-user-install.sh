@@ -47,6 +47,7 @@ installed_paths=(
     ".vst3/$product.vst3"
     ".lv2/$product.lv2"
     ".local/bin/tavorn-render"
+    ".local/share/man/man1/tavorn-render.1.gz"
 )
 
 check_installed()
@@ -58,6 +59,11 @@ check_installed()
     [ -f "$HOME/.vst3/$product.vst3/$vst3_module" ] || fail "the VST3 bundle has no module"
     [ -f "$HOME/.lv2/$product.lv2/manifest.ttl" ] || fail "the LV2 bundle has no manifest"
     [[ "$("$HOME/.local/bin/tavorn-render" --help)" == "usage: tavorn-render"* ]] || fail "the installed renderer does not run"
+    # man looks beside each folder of PATH; with ~/.local/bin there, it finds the page.
+    if command -v man > /dev/null; then
+        [ "$(PATH="$HOME/.local/bin:$PATH" MANPATH= man -w tavorn-render)" = "$HOME/.local/share/man/man1/tavorn-render.1.gz" ] \
+            || fail "man does not find the installed manual page"
+    fi
     if find "$HOME" -name '*.partial*' | grep -q .; then
         fail "scratch copies left beside the destinations"
     fi

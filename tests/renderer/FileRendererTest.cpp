@@ -299,17 +299,15 @@ TEST_F (FileRendering, SummaryOfADryRunIsWorkedOutByHand)
     const auto report = render (settings);
 
     //
-    // Loudness (EBU R128, one channel): the sine alone is -0.691 + 10 log10 (0.125) + 0.69 dB of
-    // K-weighting at 1 kHz = -9.03 LUFS. The input is shorter than one 400 ms gating block, so it
-    // has none: -inf. The output's blocks start every 100 ms; those at 0, 0.1 and 0.2 s hold
-    // 250, 150 and 50 ms of the sine, the rest only silence (below the -70 LUFS gate). Their
-    // mean is 0.375 of the sine's power: -9.03 - 4.26 = -13.3 LUFS; all three pass the relative
-    // gate, so that is the figure. The true peak of a sine sampled on its crests is its peak.
+    // Loudness (EBU R128) is measured over the input's span in both: the input is shorter than
+    // one 400 ms gating block, so it has none, -inf, and so has the output over the same span.
+    // The true peak of a sine sampled on its crests is its peak. The tail is silence.
     EXPECT_EQ (summarise (report), "mono, 48000 Hz, 0.250 s in, 2.850 s out\n"
                                    "input:          peak -6.02 dBFS, RMS -9.03 dBFS\n"
                                    "output:         peak -6.02 dBFS, RMS -19.60 dBFS\n"
                                    "loudness in:    -inf LUFS integrated, range 0.0 LU, true peak -6.0 dBTP\n"
-                                   "loudness out:   -13.3 LUFS integrated, range 0.0 LU, true peak -6.0 dBTP\n"
+                                   "loudness out:   -inf LUFS integrated, range 0.0 LU, true peak -6.0 dBTP\n"
+                                   "tail:           2.600 s, silent\n"
                                    "gain reduction: deepest 0.00 dB\n"
                                    "lift high-pass: off\n");
 

@@ -83,11 +83,17 @@ TEST (RenderOptions, EachStyleWordSelectsItsStyle)
         EXPECT_EQ (parsed ({ "a", "b", "--style", word }).style, style) << word;
 }
 
-TEST (RenderOptions, StyleNamesMatchInAnyCase)
+TEST (RenderOptions, EveryWordValueMatchesInAnyCase)
 {
     EXPECT_EQ (parsed ({ "a", "b", "--style", "Classic" }).style, LiftStyle::classic);
     EXPECT_EQ (parsed ({ "a", "b", "--style=BLOOM" }).style, LiftStyle::bloom);
     EXPECT_EQ (parsed ({ "a", "b", "--style", "sPiRaL" }).style, LiftStyle::spiral);
+    EXPECT_EQ (parsed ({ "a", "b", "--voicing", "Focus" })[Parameter::massVoicing], 1.0f);
+    EXPECT_EQ (parsed ({ "a", "b", "--voicing", "TILT" })[Parameter::massVoicing], 0.0f);
+    EXPECT_EQ (parsed ({ "a", "b", "--format", "PCM24" }).format, SampleFormat::pcm24);
+    EXPECT_EQ (parsed ({ "a", "b", "--format=Float" }).format, SampleFormat::float32);
+    EXPECT_EQ (parsed ({ "--out-dir", "d", "--out-format", "AIFF", "a" }).container, Container::aiff);
+    EXPECT_EQ (parsed ({ "--out-dir", "d", "--out-format", "Flac", "a" }).container, Container::flac);
 }
 
 TEST (RenderOptions, OutputTypeFollowsTheExtensionAndFormatDefaultsToWhatItHolds)
@@ -123,8 +129,13 @@ TEST (RenderOptions, SwitchesAndBatchOptionsReachTheirFields)
     EXPECT_EQ (single.reportPath, "r.PNG");
     EXPECT_FALSE (single.isBatch());
 
-    const auto batch = parsed ({ "--out-dir", "renders", "a.wav", "--jobs", "3", "--mass=0.5", "b.flac", "--no-dither",
+    // --report alone: the picture beside OUT; before an IN of a batch it does not take it.
+    EXPECT_EQ (parsed ({ "in.wav", "renders/out.flac", "--report" }).reportPath, "renders/out.png");
+    EXPECT_EQ (parsed ({ "in.wav", "renders.d/out", "--report" }).reportPath, "renders.d/out.png");
+
+    const auto batch = parsed ({ "--out-dir", "renders", "--report", "a.wav", "--jobs", "3", "--mass=0.5", "b.flac", "--no-dither",
                                  "--out-format", "aiff", "--format", "pcm16" });
+    EXPECT_TRUE (batch.reportBesideOutput);
     EXPECT_TRUE (batch.isBatch());
     EXPECT_EQ (batch.outputDirectory, "renders");
     EXPECT_EQ (batch.batchInputs, (std::vector<std::string> { "a.wav", "b.flac" }));
@@ -231,7 +242,7 @@ TEST (RenderOptions, EachBadCommandLineNamesItsProblem)
         { { "a", "b", "--drive", "+-3" }, "--drive '+-3' is not a number" },
         { { "a", "b", "--mass", "0,5" }, "--mass '0,5' is not a number" },
         { { "a", "b", "--style", "loud" }, "--style 'loud' is not one of classic, air, spiral, surge, ascend, bloom" },
-        { { "a", "b", "--voicing", "Focus" }, "--voicing 'Focus' is not one of tilt, focus" },
+        { { "a", "b", "--voicing", "wide" }, "--voicing 'wide' is not one of tilt, focus" },
         { { "a", "b", "--format", "pcm8" }, "--format 'pcm8' is not one of float, pcm24, pcm16" },
         { { "a", "b", "--block", "0" }, "--block 0 is outside 1..65536" },
         { { "a", "b", "--block", "65537" }, "--block 65537 is outside 1..65536" },
@@ -257,7 +268,9 @@ TEST (RenderOptions, EachBadCommandLineNamesItsProblem)
         { { "a", "b", "--out-format", "flac" }, "--out-format is for a batch; give --out-dir too" },
         { { "--out-dir", "d" }, "missing IN files for --out-dir" },
         { { "--out-dir", "d", "a", "--save-state", "s" }, "--save-state writes one file; it cannot go with --out-dir" },
-        { { "--out-dir", "d", "a", "--report", "r.png" }, "--report writes one file; it cannot go with --out-dir" },
+        { { "--out-dir", "d", "a", "--report", "r.png" }, "--report in a batch takes no file: each picture goes beside its output" },
+        { { "-", "-", "--report" }, "--report needs a FILE.png when OUT is standard output" },
+        { { "--out-dir", "d", "-" }, "a batch reads files; standard input ('-') is for a single render" },
         { { "--out-dir", "d", "a", "--jobs", "0" }, "--jobs 0 is outside 1..64" },
         { { "--out-dir", "d", "a", "--out-format", "mp3" }, "--out-format 'mp3' is not one of wav, aiff, flac" },
         { { "--out-dir", "d", "a", "--out-format", "flac", "--format", "float" }, "--format float: FLAC holds integer samples only; use pcm24 or pcm16" },

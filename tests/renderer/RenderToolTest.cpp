@@ -3,11 +3,14 @@
 // by sox, loudness of the EBU's own test signal, the report picture, and batches.
 #include "TestAudioFiles.h"
 
+#include "ProductIdentity.h"
 #include "editor/Palette.h"
+#include "renderer/ReportPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -98,6 +101,21 @@ std::string commandOutput (const std::string& command)
     return text;
 }
 
+// A shell command line run in `folder` with the tool as $TOOL, as a user types it: its exit
+// status (pipefail: the first stage that failed), standard output and standard error.
+ToolRun runShell (const std::string& commandLine, const ScratchDirectory& folder)
+{
+    folder.file (".script").replaceWithText (juce::String ("set -o pipefail\ncd '") + folder.path ("") + "'\n" + commandLine + "\n", false, false, "\n");
+    const auto outPath = folder.path (".shell-out"), errPath = folder.path (".shell-err");
+    const int status = std::system (("TOOL='" TAVORN_RENDER_TOOL "' bash '" + folder.path (".script") + "' > '" + outPath + "' 2> '"
+                                     + errPath + "'").c_str());
+    ToolRun run { WIFEXITED (status) ? WEXITSTATUS (status) : 128, juce::File (outPath).loadFileAsString().toStdString(),
+                  juce::File (errPath).loadFileAsString().toStdString() };
+    for (const auto* name : { ".script", ".shell-out", ".shell-err" })
+        folder.file (name).deleteFile();
+    return run;
+}
+
 class RenderTool : public ::testing::Test
 {
 protected:
@@ -109,6 +127,7 @@ protected:
     std::string path (const juce::String& name) const { return scratch.path (name); }
 
     ToolRun run (const std::vector<std::string>& arguments) const { return runTool (arguments, scratch); }
+    ToolRun shell (const std::string& commandLine) const { return runShell (commandLine, scratch); }
 
     ScratchDirectory scratch;
 };
@@ -217,6 +236,140 @@ TEST_F (RenderTool, StoppedBySignalLeavesTheEarlierOutputAndNoTemporaryFile)
         EXPECT_EQ (scratch.file ("out.wav").loadFileAsString(), "an earlier render");
         EXPECT_EQ (scratch.listing(), listingBefore);
     }
+}
+
+// A WAV written into a pipe: the file render's bytes, but for the three sizes a stream cannot
+// know (RIFF, the frame count of 'fact', data), which are left open.
+juce::MemoryBlock asStreamed (juce::MemoryBlock fileBytes)
+{
+    for (const size_t sizeField : { 4, 46, 100 })
+        fileBytes.copyFrom ("\xff\xff\xff\xff", (int) sizeField, 4);
+    return fileBytes;
+}
+
+TEST_F (RenderTool, StandardInputAndOutputCarryWavStreams)
+{
+    ASSERT_EQ (run ({ path ("in.wav"), path ("file.wav"), "--mass", "0.8" }).status, 0);
+    const auto streamed = asStreamed (bytesOf (scratch.file ("file.wav")));
+    // The framework's float WAV header, completed as sox expects: 104 bytes before the samples.
+    ASSERT_EQ (std::string (static_cast<const char*> (streamed.getData()) + 96, 4), "data");
+
+    struct Case
+    {
+        std::string commandLine;
+        std::string output; // what the file holds afterwards
+        bool streamedHeader;
+    };
+    ::mkfifo (path ("fifo").c_str(), 0600);
+    const Case cases[] {
+        { "cat in.wav | $TOOL - - --mass 0.8 | cat > out.wav", "out.wav", true },
+        { "$TOOL in.wav /dev/stdout --mass 0.8 | cat > out.wav", "out.wav", true },
+        { "{ $TOOL in.wav fifo --mass 0.8 > /dev/null & } ; cat fifo > out.wav; wait $!", "out.wav", true },
+        { "$TOOL - - --mass 0.8 < in.wav > out.wav", "out.wav", false },
+        { "cat in.wav | $TOOL - /dev/stdout --mass 0.8 > out.wav", "out.wav", false },
+        { "$TOOL in.wav - | $TOOL - out.wav --mass 0.8 --drive 3 > /dev/null && $TOOL in.wav - | $TOOL - -  --mass 0.8 --drive 3 | cmp -i 104 - out.wav", "", false },
+    };
+    for (const auto& pipeline : cases)
+    {
+        const auto result = shell (pipeline.commandLine);
+        EXPECT_EQ (result.status, 0) << pipeline.commandLine << "\n" << result.err;
+        EXPECT_EQ (result.out, "") << pipeline.commandLine;
+        if (! pipeline.output.empty())
+            EXPECT_EQ (bytesOf (scratch.file (pipeline.output)), pipeline.streamedHeader ? streamed : bytesOf (scratch.file ("file.wav")))
+                << pipeline.commandLine;
+    }
+
+    // The summary goes beside the audio; the samples are the file render's (cmp skips the header).
+    const auto piped = shell ("cat in.wav | $TOOL - - --mass 0.8 | cmp -i 104 - file.wav");
+    EXPECT_EQ (piped.status, 0) << piped.err;
+    EXPECT_EQ (piped.err.rfind ("- -> -\nstereo, 48000 Hz, 0.100 s in, 2.700 s out\n", 0), 0u) << piped.err;
+
+    // Written by a writer that could not know the length: read until it ends.
+    const auto open = shell ("$TOOL in.wav - 2> /dev/null | $TOOL - out.wav");
+    EXPECT_EQ (open.status, 0) << open.err;
+    EXPECT_EQ (open.out.rfind ("- -> out.wav\nstereo, 48000 Hz, 2.700 s in, 5.300 s out\n", 0), 0u) << open.out;
+    EXPECT_EQ (shell ("sox -V2 -t wav - -n stat < out.wav 2>&1 | grep -E '^(Samples read|WARN)'").out, "Samples read:            508800\n");
+
+    scratch.file ("out.wav").deleteFile();
+    const auto notWav = shell ("echo hello | $TOOL - out.wav");
+    EXPECT_EQ (notWav.status, 1);
+    EXPECT_EQ (notWav.err, "tavorn-render: cannot read '-': standard input is not a WAV stream\n");
+
+    // The shell opens OUT before the renderer starts; appending to IN is still writing over it,
+    // and writing into the pipe IN comes from would feed the render back into itself.
+    for (const auto* commandLine : { "$TOOL in.wav - >> in.wav", "$TOOL - - < in.wav >> in.wav", "cat in.wav | $TOOL - /dev/stdin" })
+    {
+        const auto before = bytesOf (scratch.file ("in.wav"));
+        const auto refused = shell (commandLine);
+        EXPECT_EQ (refused.status, 1) << commandLine;
+        EXPECT_NE (refused.err.find ("': it is the input file '"), std::string::npos) << refused.err;
+        EXPECT_EQ (bytesOf (scratch.file ("in.wav")), before) << commandLine;
+    }
+    scratch.file ("fifo").deleteFile();
+    EXPECT_EQ (scratch.listing(), juce::StringArray ({ "file.wav", "in.wav" }));
+}
+
+TEST_F (RenderTool, FlacIsStreamedAndAiffWhichCannotBeIsRefused)
+{
+    ::mkfifo (path ("fifo.flac").c_str(), 0600);
+    ::mkfifo (path ("fifo.aif").c_str(), 0600);
+    ASSERT_EQ (run ({ path ("in.wav"), path ("file.flac") }).status, 0);
+
+    // The FLAC stream's header leaves its length unknown; sox reads it cleanly to the same samples.
+    const auto flac = shell ("{ $TOOL in.wav fifo.flac > /dev/null & } ; cat fifo.flac > piped.flac; wait $! && "
+                             "sox -V2 piped.flac -t f32 - | cmp - <(sox file.flac -t f32 -)");
+    EXPECT_EQ (flac.status, 0) << flac.err;
+    EXPECT_EQ (flac.err, "");
+
+    const auto aiff = shell ("{ $TOOL in.wav fifo.aif & } ; cat fifo.aif > /dev/null; wait $!");
+    EXPECT_EQ (aiff.status, 1);
+    EXPECT_EQ (aiff.err, "tavorn-render: cannot write OUT 'fifo.aif': AIFF cannot be written as a stream (its header must "
+                         "hold the length); name it .wav or .flac\n");
+}
+
+TEST_F (RenderTool, AStreamCutShortIsReportedAsACutOffFileIs)
+{
+    // 24-bit stereo, 6 bytes a frame after the framework's 104-byte header: 1000 frames and a half.
+    const auto cut = shell ("head -c $((104 + 6000 + 3)) in.wav | $TOOL - out.wav");
+    EXPECT_EQ (cut.status, 1);
+    EXPECT_EQ (cut.err, "tavorn-render: '-' is cut short: its header promises 0.100 s of audio but it holds 0.021 s (1000 frames); "
+                        "--allow-truncated renders what is there\n");
+    EXPECT_EQ (scratch.listing(), juce::StringArray ({ "in.wav" }));
+
+    const auto rendered = shell ("head -c $((104 + 6000 + 3)) in.wav | $TOOL - out.wav --allow-truncated");
+    EXPECT_EQ (rendered.status, 0) << rendered.err;
+    EXPECT_NE (rendered.out.find ("cut short:      rendered the 0.021 s IN holds of the 0.100 s its header promises\n"), std::string::npos)
+        << rendered.out;
+    const auto output = testing::readAudioFile (scratch.file ("out.wav"));
+    ASSERT_EQ (output.samples.getNumSamples(), 1000 + 124800);
+    const auto input = testing::readAudioFile (scratch.file ("in.wav"));
+    EXPECT_EQ (output.samples.getSample (1, 999), input.samples.getSample (1, 999));
+    EXPECT_EQ (output.samples.getMagnitude (1000, 124800), 0.0f); // not the half frame
+}
+
+TEST_F (RenderTool, ARampPastTheEndOfTheFileIsWarnedOf)
+{
+    struct Case
+    {
+        std::string ramp, warning;
+    };
+    const Case cases[] {
+        { "0:0,600:1", "tavorn-render: warning: --lift-ramp has points up to 600 s, past the end of IN at 0.100 s (2.700 s with the tail)\n" },
+        { "0:0,0.1:1", "" },
+    };
+    for (const auto& ramp : cases)
+    {
+        const auto result = run ({ path ("in.wav"), path ("out.wav"), "--lift-ramp", ramp.ramp });
+        EXPECT_EQ (result.status, 0);
+        EXPECT_EQ (result.err, ramp.warning);
+    }
+}
+
+TEST_F (RenderTool, VersionIsTheProductsOwn)
+{
+    const auto version = run ({ "--version" });
+    EXPECT_EQ (version.status, 0);
+    EXPECT_EQ (version.out, "tavorn-render (Vellurant TAVORN) " + std::string (identity::version) + "\n");
 }
 
 TEST_F (RenderTool, CutOffFileIsRefusedUnlessAskedToRenderWhatIsThere)
@@ -369,20 +522,43 @@ TEST_F (RenderTool, RampsGiveTheSameBitsForEveryBlockSize)
     EXPECT_EQ (bytesOf (scratch.file ("block-65536.wav")), bytesOf (scratch.file ("block-512.wav")));
 }
 
-TEST_F (RenderTool, LoudnessOfTheEbuReferenceSine)
+TEST_F (RenderTool, LoudnessComparesLikeWithLikeAndTruePeakAboveZeroIsWarnedOf)
 {
-    // The EBU's first loudness test case: a 1 kHz sine at -23 dBFS in both channels of a stereo
-    // file reads -23.0 LUFS; its range is 0 LU and its true peak its sample peak, -23.0 dBTP.
-    const double amplitude = std::pow (10.0, -23.0 / 20.0);
-    AudioClip sine { juce::AudioBuffer<float> (2, 10 * 48000), 48000.0, 32 };
-    for (int i = 0; i < sine.samples.getNumSamples(); ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            sine.samples.setSample (ch, i, (float) (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0)));
-    testing::writeAudioFile (scratch.file ("sine.wav"), sine, 32);
+    // Nothing switched on: the output is the input and 2.6 s of silence, so over the input's span
+    // it measures as the input does. The EBU's 1 kHz sine at -23 dBFS reads -23.0 LUFS, range
+    // 0 LU, true peak -23.0 dBTP. A quarter-rate sine of amplitude 1.41 at 45 degrees has every
+    // sample at full scale while the wave between them reaches +3.0 dBTP; it reads 3.1, within the
+    // EBU's +0.2 dB (the step with which the file starts reaches a little higher).
+    struct Case
+    {
+        std::string name;
+        double amplitude, cyclesPerSample, phase;
+        std::string expected;
+    };
+    const Case cases[] {
+        { "ebu.wav", std::pow (10.0, -23.0 / 20.0), 1000.0 / 48000.0, 0.0,
+          "loudness in:    -23.0 LUFS integrated, range 0.0 LU, true peak -23.0 dBTP\n"
+          "loudness out:   -23.0 LUFS integrated, range 0.0 LU, true peak -23.0 dBTP\n"
+          "tail:           2.600 s, silent\n"
+          "gain reduction:" },
+        { "over.wav", 1.41, 0.25, 0.25 * juce::MathConstants<double>::pi,
+          "loudness in:    6.4 LUFS integrated, range 0.0 LU, true peak 3.1 dBTP\n"
+          "loudness out:   6.4 LUFS integrated, range 0.0 LU, true peak 3.1 dBTP (4.1 dB above -1.0 dBTP)\n"
+          "tail:           2.600 s, silent\n"
+          "warning:        the output's true peak is above 0 dBTP: it will clip when converted to analogue or encoded; "
+          "lower the level or Drive\n" },
+    };
+    for (const auto& signal : cases)
+    {
+        AudioClip sine { juce::AudioBuffer<float> (2, 10 * 48000), 48000.0, 32 };
+        for (int i = 0; i < sine.samples.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                sine.samples.setSample (ch, i, (float) (signal.amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * signal.cyclesPerSample * i + signal.phase)));
+        testing::writeAudioFile (scratch.file (signal.name), sine, 32);
 
-    const auto result = run ({ path ("sine.wav"), path ("out.wav") });
-    EXPECT_NE (result.out.find ("\nloudness in:    -23.0 LUFS integrated, range 0.0 LU, true peak -23.0 dBTP\n"), std::string::npos)
-        << result.out;
+        const auto result = run ({ path (signal.name), path ("out.wav") });
+        EXPECT_NE (result.out.find (signal.expected), std::string::npos) << result.out;
+    }
 }
 
 TEST_F (RenderTool, ReportPictureShowsWhatHappened)
@@ -416,16 +592,39 @@ TEST_F (RenderTool, ReportPictureShowsWhatHappened)
     EXPECT_EQ (countColour (dry, palette::massAccent), 0);
     EXPECT_GT (countColour (wet, palette::massAccent), 2000);
     EXPECT_GT (countColour (wet, palette::liftAccent), legendSwatch + 1000);
+
+    // Input and output in colours of their own (the input also dashed); where the output goes
+    // over full scale, marks along the top of the level panel beside the legend's swatch.
+    const juce::Colour inputColour (0xff6fb4e8u), overColour (0xffff826fu);
+    EXPECT_GT (countColour (dry, inputColour), 150); // dashes between the output line's, beside a 56-pixel swatch
+    EXPECT_GT (countColour (dry, palette::textColour), 1000);
+    const int overSwatch = countColour (dry, overColour);
+    AudioClip over { juce::AudioBuffer<float> (2, 48000), 48000.0, 32 };
+    for (int i = 0; i < 48000; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            over.samples.setSample (ch, i, (i > 24000 ? 2.0f : 0.5f) * (float) std::sin (i * 0.05));
+    testing::writeAudioFile (scratch.file ("over.wav"), over, 32);
+    ASSERT_EQ (run ({ path ("over.wav"), path ("over-out.wav"), "--report" }).status, 0);
+    EXPECT_GT (countColour (juce::ImageFileFormat::loadFrom (scratch.file ("over-out.png")), overColour), overSwatch + 200);
+
+    // Time marks a clock reads, whatever the length.
+    const std::pair<double, double> steps[] { { 1.0, 0.1 }, { 12.0, 2.0 }, { 600.0, 60.0 }, { 2700.0, 300.0 }, { 3 * 3600.0, 1800.0 } };
+    for (const auto& [seconds, step] : steps)
+        EXPECT_EQ (timeMarkStep (seconds), step) << seconds;
 }
 
 TEST_F (RenderTool, BatchRendersEachFileAsASingleRenderWouldAndCountsFailures)
 {
     testing::writeAudioFile (scratch.file ("mono.aiff"), testing::makeTestSignal (1, 44100.0, 8000), 24);
     scratch.file ("broken.wav").replaceWithText ("not audio");
-    scratch.file ("batch").createDirectory();
+
+    // The folder is made (not its parents), and each file's picture goes beside its output.
+    const auto noParent = run ({ "--out-dir", path ("missing/batch"), path ("in.wav") });
+    EXPECT_EQ (noParent.err, "tavorn-render: cannot make --out-dir '" + path ("missing/batch") + "': the folder it goes in does not exist\n");
+    EXPECT_FALSE (scratch.file ("missing").exists());
 
     const std::vector<std::string> options { "--mass", "0.7", "--lift-ramp", "0:0,0.1:1", "--format", "pcm16" };
-    auto arguments = std::vector<std::string> { "--out-dir", path ("batch"), "--jobs", "2", "--out-format", "flac" };
+    auto arguments = std::vector<std::string> { "--out-dir", path ("batch"), "--jobs", "2", "--out-format", "flac", "--report" };
     arguments.insert (arguments.end(), options.begin(), options.end());
     for (const auto* input : { "in.wav", "broken.wav", "mono.aiff" })
         arguments.push_back (path (input));
@@ -445,7 +644,12 @@ TEST_F (RenderTool, BatchRendersEachFileAsASingleRenderWouldAndCountsFailures)
         EXPECT_EQ (bytesOf (scratch.file (juce::String ("batch/") + name + ".flac")),
                    bytesOf (scratch.file (juce::String ("single-") + name + ".flac"))) << name;
     }
-    EXPECT_EQ (scratch.file ("batch").findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 2);
+    juce::StringArray made;
+    for (const auto& file : scratch.file ("batch").findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        made.add (file.getFileName());
+    made.sort (false);
+    EXPECT_EQ (made, juce::StringArray ({ "in.flac", "in.png", "mono.flac", "mono.png" }));
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (scratch.file ("batch/mono.png")).getWidth(), 1200);
 
     // Two inputs of one name would write one output: nothing starts.
     scratch.file ("other").createDirectory();
