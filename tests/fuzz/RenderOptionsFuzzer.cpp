@@ -65,8 +65,8 @@ void checkCurve (const AutomationCurve& curve, ParameterRange range)
 
 void checkOptions (const RenderOptions& options)
 {
-    if (options.showUsage)
-        return;
+    if (options.showUsage || options.showVersion)
+        return; // nothing else is looked at
 
     if (options.isBatch())
     {
