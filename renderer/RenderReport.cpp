@@ -88,7 +88,7 @@ namespace
         return format ("%.1f", std::round (asDecimal) / 10.0);
     }
 
-    // Delivery specifications ask for a true peak of -1 dBTP at most: what lies above it is said.
+    // The common delivery ceiling is -1 dBTP: the summary says by how much a render goes above it.
     constexpr double truePeakCeilingDb = -1.0;
 
     std::string loudnessLine (const char* label, const Loudness& loudness, bool againstCeiling)

@@ -17,6 +17,8 @@ namespace
     const std::string uiUri { identity::lv2UiUri };
     const std::string defaultPresetUri = pluginUri + "#default";
     const std::string projectUri = pluginUri + "#project";
+    // As the package's copyright file declares it.
+    const std::string licenseUri = "https://spdx.org/licenses/GPL-3.0-only";
 
     std::string uriRef (const std::string& uri) { return "<" + uri + ">"; }
 
@@ -132,7 +134,7 @@ std::string pluginDescription()
         << uriRef (pluginUri) << "\n"
         << "    a lv2:Plugin, lv2:DynamicsPlugin ;\n"
         << "    doap:name " << turtleString (identity::productName) << " ;\n"
-        << "    doap:license <https://spdx.org/licenses/GPL-3.0-only> ;\n"
+        << "    doap:license " << uriRef (licenseUri) << " ;\n"
         << "    lv2:project " << uriRef (projectUri) << " ;\n"
         << "    rdfs:comment " << turtleString ("Two macro effects, each on one big dial. Mass makes a sound heavier and "
                                                 "denser: a linked compressor, antialiased saturation, tone and a soft "
@@ -166,7 +168,7 @@ std::string pluginDescription()
     out << uriRef (projectUri) << "\n"
         << "    a doap:Project ;\n"
         << "    doap:name " << turtleString (identity::productName) << " ;\n"
-        << "    doap:license <https://spdx.org/licenses/GPL-3.0-only> ;\n"
+        << "    doap:license " << uriRef (licenseUri) << " ;\n"
         << "    doap:maintainer [\n"
         << "        a foaf:Organization ;\n"
         << "        foaf:name " << turtleString (identity::maker) << " ;\n"
