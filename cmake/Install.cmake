@@ -42,21 +42,30 @@ install(TARGETS tavorn-render
     COMPONENT render)
 
 # The manual page is the renderer's own --help and --version, laid out by help2man, with the
-# examples of tavorn-render.h2m.
+# examples of tavorn-render.h2m. Its date is the build's (Reproducible.cmake), not today's.
 find_program(TAVORN_HELP2MAN help2man REQUIRED)
 set(tavorn_render_manual "${PROJECT_BINARY_DIR}/man/tavorn-render.1")
 add_custom_command(
     OUTPUT "${tavorn_render_manual}.gz"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
-    COMMAND "${TAVORN_HELP2MAN}" --no-info --no-discard-stderr
+    COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${TAVORN_SOURCE_DATE_EPOCH}
+        "${TAVORN_HELP2MAN}" --no-info --no-discard-stderr
         "--name=run audio files through ${TAVORN_PRODUCT_NAME}"
         "--include=${PROJECT_SOURCE_DIR}/renderer/tavorn-render.h2m"
         "--output=${tavorn_render_manual}"
         "$<TARGET_FILE:tavorn-render>"
     COMMAND gzip -9 --no-name --force "${tavorn_render_manual}"
-    DEPENDS tavorn-render "${PROJECT_SOURCE_DIR}/renderer/tavorn-render.h2m"
+    DEPENDS tavorn-render "${PROJECT_SOURCE_DIR}/renderer/tavorn-render.h2m" "${TAVORN_SOURCE_DATE_EPOCH_FILE}"
     VERBATIM)
 add_custom_target(tavorn_render_manual ALL DEPENDS "${tavorn_render_manual}.gz")
 install(FILES "${tavorn_render_manual}.gz"
     DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
     COMPONENT render)
+
+# Every binary that ships, the Standalone with them, for the checks that read them all
+# (tests/exports, tools/ci/reproducible-build.sh, which finds them in shipped-binaries.txt, one
+# path a line).
+set(TAVORN_SHIPPED_BINARIES tavorn_VST3 tavorn_Standalone tavorn-render tavorn_lv2 tavorn_lv2_ui)
+list(TRANSFORM TAVORN_SHIPPED_BINARIES REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE TAVORN_SHIPPED_FILES)
+string(JOIN "\n" tavorn_shipped_file_lines ${TAVORN_SHIPPED_FILES})
+file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/shipped-binaries.txt" CONTENT "${tavorn_shipped_file_lines}\n")

@@ -40,6 +40,11 @@ if(TARGET tavorn_Standalone)
     target_sources(tavorn_Standalone PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../source/standalone/StandaloneApplication.cpp)
 endif()
 
+# The framework's core holds its build date and time (__DATE__, __TIME__), which the compiler
+# takes from SOURCE_DATE_EPOCH (Reproducible.cmake): compiled again when that changes.
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_core/juce_core.cpp"
+    APPEND PROPERTY OBJECT_DEPENDS "${TAVORN_SOURCE_DATE_EPOCH_FILE}")
+
 add_subdirectory(resources)
 add_subdirectory(source/plugin)
 add_subdirectory(source/editor)

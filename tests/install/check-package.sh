@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the built tree (CPack, into a throw-away folder) and checks it
 # as Debian's tools see it: the files under /usr, the control fields that apt acts on, and
-# lintian with no errors (its warnings are printed). Installing and removing it with apt needs
-# root and happens in .ci/run.
+# lintian with no errors and no hardening tags (its warnings are printed). Installing and
+# removing it with apt needs root and happens in .ci/run.
 #
 # usage: check-package.sh BUILD_DIR PRODUCT_NAME ARCHITECTURE LV2_BINARY LV2_UI_BINARY PACKAGE_NAME
 set -euo pipefail
@@ -44,11 +44,17 @@ done
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "Maintainer has no address: $(field Maintainer)"
 
 echo "== lintian"
-# Lintian refuses nothing as root but says so on stderr; CI runs as root.
-lintian --info "$deb" > "$scratch/lintian.log" 2> "$scratch/lintian.err" || true
+# Lintian refuses nothing as root but says so on stderr; CI runs as root. Its hardening tags
+# (no RELRO, no PIE: warnings; no BIND_NOW, no fortified calls: only shown with --display-info)
+# fail the check whatever their level: every binary in the package is built hardened.
+lintian --info --display-info "$deb" > "$scratch/lintian.log" 2> "$scratch/lintian.err" || true
 if grep -q '^E: ' "$scratch/lintian.log"; then
     fail "lintian reports errors"
     grep '^E: ' "$scratch/lintian.log" >&2
+fi
+if grep -q '^[EWI]: [^ ]*: hardening-' "$scratch/lintian.log"; then
+    fail "lintian finds binaries built without hardening"
+    grep '^[EWI]: [^ ]*: hardening-' "$scratch/lintian.log" >&2
 fi
 grep -v "running with root privileges" "$scratch/lintian.err" >&2 || true
 warnings="$(grep -c '^W: ' "$scratch/lintian.log" || true)"

@@ -3,7 +3,8 @@
 # audio with the Linux build's for the same input and settings.
 #
 #   1. builds the project's Windows test host (tools/vst3-host) with the MinGW toolchain;
-#   2. compares the module's export table with its entry points; in a throw-away Wine prefix,
+#   2. compares the module's export table with its entry points, checks that its header asks
+#      for address randomisation and non-executable data; in a throw-away Wine prefix,
 #      with no display, runs the test host's checks: entry points, class factory, class IDs,
 #      buses and layouts, parameters, saved state, processing, editor;
 #   3. renders one test input through the module for each Lift style (Mass 0.6, Lift 0.4,
@@ -92,8 +93,10 @@ fi
 
 failures=0
 echo
+module="$bundle/Contents/x86_64-win/$(basename "$bundle")"
 TAVORN_OBJDUMP="$mingw_triple-objdump" "$repository/tests/exports/check-exports.sh" \
-    "$bundle/Contents/x86_64-win/$(basename "$bundle")" "${vst3_module_exports[@]}" || failures=$((failures + 1))
+    "$module" "${vst3_module_exports[@]}" || failures=$((failures + 1))
+check_dll_characteristics "$module" || failures=$((failures + 1))
 echo
 echo "What a Windows host sees of $(windows_path "$bundle"):"
 run_host check "$(windows_path "$bundle")" || failures=$((failures + 1))

@@ -51,3 +51,20 @@ product_define()
     [ -f "$product_defines" ] || fail "no $product_defines: build the module first with tools/windows/build-vst3.sh"
     sed -n "s/^!define $1 \"\(.*\)\"\$/\1/p" "$product_defines"
 }
+
+# Windows randomises a module's address (over the whole 64-bit space) and keeps its data from
+# being run only when the module's header asks for it: DllCharacteristics must hold all three.
+check_dll_characteristics()
+{
+    local module="$1" characteristics flag missing=()
+    characteristics="$("$mingw_triple-objdump" -p "$module" \
+        | awk '/^DllCharacteristics/ { listed = 1; next } listed && /^\t+[A-Z_]+$/ { print $1; next } { listed = 0 }')"
+    for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+        grep -qx "$flag" <<< "$characteristics" || missing+=("$flag")
+    done
+    if [ ${#missing[@]} -ne 0 ]; then
+        echo "$module: DllCharacteristics lacks ${missing[*]} (has: $(echo $characteristics))" >&2
+        return 1
+    fi
+    echo "$module: DllCharacteristics $(echo $characteristics)"
+}
