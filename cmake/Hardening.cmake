@@ -5,8 +5,8 @@
 #
 # None of this touches the arithmetic: the renders stay the same to the bit. The sanitizer
 # presets turn it off (-DTAVORN_HARDENING=OFF): their runtimes do the checking there, and the
-# fortified calls would hide the overflows they are meant to report. The WebAssembly build has
-# no use for any of it.
+# fortified calls (__memcpy_chk and the like) would go round the interceptors through which
+# AddressSanitizer sees the plain ones. The WebAssembly build has no use for any of it.
 option(TAVORN_HARDENING "Build with the stack protector, fortified libc calls, RELRO, BIND_NOW and PIE" ON)
 if(NOT TAVORN_HARDENING OR EMSCRIPTEN OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
