@@ -6,8 +6,8 @@
 #   launcher (Ccache.cmake), and help2man dates the manual page by it. It is the caller's
 #   SOURCE_DATE_EPOCH, else the commit's time, else, outside a git checkout, the date of the
 #   latest Debian changelog entry, as Debian's own package builds do.
-# - Paths of the source and build folders that reach a binary (__FILE__, debug information)
-#   are written as if both builds had run in the same place.
+# - Paths of the source and build folders that reach a release binary (__FILE__) are written as
+#   if both builds had run in the same place.
 #
 # Read at every configure: a build folder configured at an older commit keeps that commit's time
 # until it is configured again, which compiles the dated sources anew.
@@ -45,9 +45,12 @@ set(TAVORN_SOURCE_DATE_EPOCH_FILE "${PROJECT_BINARY_DIR}/generated/source-date-e
 file(CONFIGURE OUTPUT "${TAVORN_SOURCE_DATE_EPOCH_FILE}" CONTENT "${tavorn_epoch}\n")
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$" AND NOT EMSCRIPTEN)
+    # Only where nothing is debugged: builds with debug information (the sanitizer presets'
+    # among them) keep the real paths, which debuggers and sanitizer reports look files up by.
     # The compilers apply the last map that matches, so the build folder's comes second: it is
     # often inside the source folder.
+    set(tavorn_maps_paths "$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:Release,MinSizeRel>>")
     add_compile_options(
-        "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
-        "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
+        "$<${tavorn_maps_paths}:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
+        "$<${tavorn_maps_paths}:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
 endif()
