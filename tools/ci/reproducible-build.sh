@@ -13,7 +13,6 @@
 # git tracks, as they are in the work tree. Nothing is left behind but BUILD_DIR's update.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-source identity.env
 
 first="$(realpath "${1:-build}")"
 jobs="$(nproc)"
