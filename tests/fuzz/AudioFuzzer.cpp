@@ -16,21 +16,27 @@
 // 3. Both cuttings give the same output, bit for bit: nothing in the engine may depend on where
 //    the host's blocks begin and end.
 //
-// The bound, per sample and channel, for an input sample x: |y| <= max (|x|, 1) + 128.
-// From the code:
-//  - Mass mixes the sample with its shaped path, convexly (w = 0.84 m <= 0.84); the shaped path
-//    ends in the soft ceiling, below 1 for any finite value, so Mass stays within max (|x|, 1).
-//  - Every filter, detector and delay line of both stages reads the input held to +-32. The
-//    Lift direct path mixes the dry sample convexly with a send made of two one-pole high-passes
-//    (|h1| <= 2 * 32, |h2| <= 4 * 32 = 128) and scales it by a duck <= 1; so it stays within
-//    max (|x|, 1, 128) <= max (|x|, 1) + 128. The Lift soft clip only ever pulls a sample
-//    towards 0; the style cross-fade (gains summing to 1) and the fade to dry are convex.
+// The bound, per sample and channel, for an input sample x: |y| <= max (|x|, 1) + 128. What the
+// code proves of it, and what it does not:
+//  - Mass mixes the sample with its shaped path convexly (w = 0.84 m <= 0.84), and the shaped
+//    path ends in the soft ceiling, below 1 for any finite value: Mass stays within max (|x|, 1).
+//  - Every filter, detector and delay line of both stages reads the input held to +-32, so the
+//    one-pole high-pass pair of every send gives |h1| <= 2 * 32 and |h2| <= 4 * 32 = 128. The
+//    Lift direct path mixes the dry sample convexly with its send and ducks it (factor <= 1):
+//    within max (|x|, 1, 128) for Classic, Air, Ascend and Bloom. Spiral mixes its bands into
+//    the send (2.9 times three band-passes whose window weights add up to 1.5: up to
+//    0.35 * 128 + 0.65 * 2.9 * 1.5 * 128, about 407, by this reckoning) and Surge its driven
+//    layer (make-up up to 3.2), so for those two the clamp alone gives more than 128.
+//  - The Lift soft clip only ever pulls a sample towards 0, and the style cross-fade (gains
+//    summing to 1) and the fade to dry are convex: neither adds anything.
 //  - The ambience adds to the direct path. Its networks have loop gains below 1, but no clamp
 //    limits their peak: worst-case (l1) gains from the +-32 clamp run to several hundred for the
 //    profile voices, and the Householder networks of Ascend and Bloom have none that the clamp
-//    alone yields. So the headroom of 128 over max (|x|, 1) is the design's figure, not a proof
-//    for the ambience; +-32 square waves at every voice, Lift, Mass and rate from 8 kHz to
-//    384 kHz reach 37 above max (|x|, 1). A sample beyond it is a gain gone wrong.
+//    alone yields.
+// So 128 over max (|x|, 1) is the design's headroom, not a proof: the clamps keep the part of
+// the output that depends on earlier samples bounded, and the figure says how far it may go.
+// +-32 square waves, the hardest edges for the high-passes, reach 37 above max (|x|, 1) at every
+// voice, Lift, Mass and rate from 8 kHz to 384 kHz; a sample beyond 128 is a gain gone wrong.
 #include "FuzzCheck.h"
 
 #include "engine/AudioEngine.h"
@@ -62,9 +68,10 @@ namespace
 {
 using vell::fuzz::require;
 
-// A script's length in frames is capped so that an input runs in milliseconds even under the
-// sanitizers; that is still longer than every ramp and cross-fade at 44.1 kHz.
-constexpr int maxScriptFrames = 1 << 15;
+// A script's length in frames is capped so that the fuzzer tries many scripts a second even
+// under the sanitizers; it is still several times the longest ramp (the 45 ms style cross-fade)
+// up to 96 kHz, and a script may prepare a lower rate to see one end at 384 kHz's block sizes.
+constexpr int maxScriptFrames = 1 << 14;
 constexpr int maxSteps = 2048;
 constexpr int maxBlockSizeLimit = 4096;
 
