@@ -70,7 +70,8 @@ using vell::fuzz::require;
 
 // A script's length in frames is capped so that the fuzzer tries many scripts a second even
 // under the sanitizers; it is still several times the longest ramp (the 45 ms style cross-fade)
-// up to 96 kHz, and a script may prepare a lower rate to see one end at 384 kHz's block sizes.
+// up to 96 kHz. At the highest rates a script ends inside its first cross-fade, which the lower
+// rates cover.
 constexpr int maxScriptFrames = 1 << 14;
 constexpr int maxSteps = 2048;
 constexpr int maxBlockSizeLimit = 4096;
@@ -82,8 +83,18 @@ public:
 
     bool atEnd() const { return position >= size; }
     std::uint8_t byte() { return position < size ? data[position++] : 0; }
-    std::uint16_t u16() { return (std::uint16_t) (byte() | byte() << 8); }
-    std::uint32_t u32() { return (std::uint32_t) u16() | (std::uint32_t) u16() << 16; }
+    // Low byte first; one statement per read, since the operands of | may be read in any order.
+    std::uint16_t u16()
+    {
+        const std::uint16_t low = byte();
+        return (std::uint16_t) (low | byte() << 8);
+    }
+
+    std::uint32_t u32()
+    {
+        const std::uint32_t low = u16();
+        return low | (std::uint32_t) u16() << 16;
+    }
     float anyFloat() { return std::bit_cast<float> (u32()); }
 
 private:
@@ -109,9 +120,14 @@ Preparation readPreparation (Reader& in)
     Preparation p;
     const std::uint8_t rateChoice = in.byte();
     if (rateChoice < 128)
+    {
         p.sampleRate = listedRates[rateChoice % std::size (listedRates)];
+    }
     else
-        p.sampleRate = 8000.0 + (double) (in.u32() % 376000u) + in.byte() / 256.0;
+    {
+        const double whole = 8000.0 + (double) (in.u32() % 376000u);
+        p.sampleRate = whole + in.byte() / 256.0;
+    }
     p.maxBlockSize = 1 + in.u16() % maxBlockSizeLimit;
     constexpr int channelChoices[] = { 1, 2, 2, 0, 3 };
     p.numChannels = channelChoices[in.byte() % std::size (channelChoices)];
@@ -204,7 +220,12 @@ void fillAudio (float* out, int n, std::uint8_t kind, std::uint8_t level, std::u
             case 0: x = 0.0f; break;
             case 1: x = amplitude * randomUnit (state); break;
             case 2: x = randomUnit (state) * 1.0e-38f * 0x1.0p-10f; break; // denormals
-            case 3: x = std::ldexp (randomUnit (state), 20 + (int) (nextRandom (state) % 108)); break; // huge, finite
+            case 3: // huge, finite
+            {
+                const float mantissa = randomUnit (state);
+                x = std::ldexp (mantissa, 20 + (int) (nextRandom (state) % 108));
+                break;
+            }
             case 4: x = (nextRandom (state) & 1) ? FLT_MAX : -FLT_MAX; break;
             case 5: x = (nextRandom (state) & 1) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity(); break;
             case 6: x = std::numeric_limits<float>::quiet_NaN(); break;
