@@ -1,23 +1,18 @@
-// The engine in a host that runs its audio thread with floating-point traps on (debug builds,
-// or a process where some other library unmasked them): invalid operation, division by zero and
-// overflow must never be raised, whatever the settings, the rate or the audio. Where the system
-// can trap, a fault stops the program at the operation (the handler below names the case
-// first); elsewhere the exception flags are read after each case.
+// The engine in a host that runs its audio thread with floating-point traps on: invalid
+// operation, division by zero and overflow must never be raised, whatever the settings, the
+// rate or the audio.
 
 #include "EngineTestSupport.h"
+#include "FloatingPointTraps.h"
+#include "HostileAudio.h"
 
 #include "lift/LiftStyle.h"
 #include "plugin/MeterBallistics.h"
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
-#include <cfloat>
-#include <csignal>
-#include <cstring>
 #include <limits>
 #include <string>
-#include <unistd.h>
 
 namespace vell
 {
@@ -27,104 +22,7 @@ namespace
 using testing::Controls;
 using testing::TestBuffer;
 
-constexpr int raised = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-
-// What a trap reports before the program stops: which case was running.
-char runningCase[256] = "";
-struct sigaction previousHandler {};
-
-void nameCaseOnTrap (int)
-{
-    const ssize_t ignored = write (STDERR_FILENO, runningCase, std::strlen (runningCase));
-    (void) ignored;
-    // Back to the handler that was there (the default, or a sanitizer's with its stack trace);
-    // returning repeats the operation, which traps again into it.
-    sigaction (SIGFPE, &previousHandler, nullptr);
-}
-
-// Unmasks the three exceptions for its lifetime where the system allows it, and restores the
-// whole floating-point environment (masks and flags) afterwards.
-class TrapsOn
-{
-public:
-    explicit TrapsOn (const std::string& caseName)
-    {
-        std::snprintf (runningCase, sizeof (runningCase), "floating-point trap in: %s\n", caseName.c_str());
-        std::fegetenv (&saved);
-        std::feclearexcept (FE_ALL_EXCEPT);
-#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__aarch64__))
-        struct sigaction handler {};
-        handler.sa_handler = nameCaseOnTrap;
-        sigaction (SIGFPE, &handler, &previousHandler);
-        feenableexcept (raised);
-#endif
-    }
-
-    ~TrapsOn()
-    {
-        std::fesetenv (&saved);
-#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__aarch64__))
-        sigaction (SIGFPE, &previousHandler, nullptr);
-#endif
-    }
-
-    // Where traps are unavailable (64-bit ARM hardware often lacks them) the flags still tell.
-    static int raisedSoFar() { return std::fetestexcept (raised); }
-
-private:
-    std::fenv_t saved;
-};
-
-// The audio a case feeds in, filled before the traps go on.
-enum class Audio
-{
-    silence,
-    noise,
-    fullScaleSquare, // the clipper's rails, and the too-close branch on every flat top
-    huge,            // finite, far beyond anything the stages are shaped for
-    extremes,        // +-FLT_MAX and the smallest denormals
-    nonFinite        // NaN and infinities among ordinary samples
-};
-
-const char* nameOf (Audio audio)
-{
-    constexpr const char* names[] = { "silence", "noise", "full-scale square", "huge", "extremes", "non-finite" };
-    return names[(int) audio];
-}
-
-void fill (TestBuffer& buffer, Audio audio, double sampleRate)
-{
-    testing::fillNoise (buffer, 0.7f);
-    const int period = std::max (2, (int) (sampleRate / 220.0));
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            float& x = buffer.channel (ch)[(size_t) i];
-            const bool high = (i / (period / 2)) % 2 == 0;
-            switch (audio)
-            {
-                case Audio::silence: x = 0.0f; break;
-                case Audio::noise: break;
-                case Audio::fullScaleSquare: x = high ? 1.0f : -1.0f; break;
-                case Audio::huge: x = (high ? 1.0f : -1.0f) * (i % 7 == 0 ? 1.0e30f : 3.0e19f); break;
-                case Audio::extremes:
-                {
-                    constexpr float values[] = { FLT_MAX, -FLT_MAX, FLT_TRUE_MIN, -FLT_TRUE_MIN, FLT_MIN * 0.5f, 0.0f };
-                    x = values[(size_t) ((i / 3 + ch) % 6)];
-                    break;
-                }
-                case Audio::nonFinite:
-                {
-                    constexpr float inf = std::numeric_limits<float>::infinity();
-                    constexpr float values[] = { std::numeric_limits<float>::quiet_NaN(), inf, -inf };
-                    if (i % 5 == 0)
-                        x = values[(size_t) ((i / 5) % 3)];
-                    break;
-                }
-            }
-        }
-}
+using testing::TrapsOn;
 
 // A session that goes everywhere the engine can: both stages rising to full, every style in
 // turn while Lift sounds (so every cross-fade pair of neighbours), both voicings, the drive and
@@ -171,15 +69,14 @@ TEST_P (FloatingPointTraps, NoneRaisedOverAWholeSessionOfAnyAudio)
     for (const auto& block : blocks)
         totalFrames += block.second;
 
-    for (const auto audio : { Audio::silence, Audio::noise, Audio::fullScaleSquare, Audio::huge, Audio::extremes,
-                              Audio::nonFinite })
+    for (const auto audio : testing::allHostileAudio)
     {
         TestBuffer buffer (numChannels, totalFrames);
-        fill (buffer, audio, sampleRate);
+        testing::fillHostile (buffer.channelPointers(), numChannels, totalFrames, audio, sampleRate);
         AudioEngine engine;
         MeterBallistics meters;
         const std::string caseName = std::to_string ((int) sampleRate) + " Hz, " + std::to_string (numChannels)
-                                   + " channel(s), " + nameOf (audio);
+                                   + " channel(s), " + testing::nameOf (audio);
 
         int raisedFlags = 0;
         {
