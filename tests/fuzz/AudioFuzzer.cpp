@@ -12,7 +12,8 @@
 //    so a finite sample right after a NaN is held to the same bound as any other.
 // 2. The process calls neither allocate nor lock (RealTimeAudit in the ordinary build; under
 //    AddressSanitizer, which interposes the same functions, allocations are counted through the
-//    sanitizer's own allocation hooks and locks go unchecked).
+//    sanitizer's own allocation hooks and locks go unchecked), nor raise the floating-point
+//    exceptions a host's traps would stop at (by their flags, so the run goes on to the checks).
 // 3. Both cuttings give the same output, bit for bit: nothing in the engine may depend on where
 //    the host's blocks begin and end.
 //
@@ -37,6 +38,7 @@
 // the output that depends on earlier samples bounded, and the figure says how far it may go.
 // +-32 square waves, the hardest edges for the high-passes, reach 37 above max (|x|, 1) at every
 // voice, Lift, Mass and rate from 8 kHz to 384 kHz; a sample beyond 128 is a gain gone wrong.
+#include "FloatingPointTraps.h"
 #include "FuzzCheck.h"
 
 #include "engine/AudioEngine.h"
@@ -56,6 +58,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -374,6 +377,7 @@ public:
 
     void enter()
     {
+        std::feclearexcept (vell::testing::TrapsOn::watched);
 #if TAVORN_REALTIME_AUDIT
         audit.resume();
 #endif
@@ -384,6 +388,7 @@ public:
 
     void leave()
     {
+        raisedExceptions |= std::fetestexcept (vell::testing::TrapsOn::watched);
 #if TAVORN_REALTIME_AUDIT
         audit.pause();
 #endif
@@ -394,6 +399,7 @@ public:
 
     void check() const
     {
+        require (raisedExceptions == 0, "the audio path raises no floating-point exception");
 #if TAVORN_REALTIME_AUDIT
         require (audit.allocations() == 0, "the audio path never allocates");
         require (audit.locks() == 0, "the audio path never takes a lock");
@@ -404,6 +410,7 @@ public:
     }
 
 private:
+    int raisedExceptions = 0;
 #if TAVORN_REALTIME_AUDIT
     vell::testing::RealTimeAudit audit;
 #endif

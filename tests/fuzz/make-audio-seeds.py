@@ -101,6 +101,13 @@ SEEDS = {
                + set_control(LIFT, value(AT_MINIMUM)) + block(0, full=True) * 3 for s in (CLASSIC, AIR, SPIRAL, SURGE))
     + style(ASCEND_STYLE) + set_control(LIFT, within(0.8)) + block(0, full=True) + set_control(LIFT, within(1.0))
     + block(0, full=True) + block(0, full=True),
+    # Styles switched while Lift sounds, one switch interrupting another, and Lift let go under
+    # Bloom while it fades in and once it is in; cut into blocks of one to three frames.
+    "style-fades.bin": header(rate=RATE_8000, max_block=256, recut=3) + set_control(LIFT, within(0.8))
+    + block(0, full=True) * 2 + b"".join(style(s) + block(0, full=True) for s in (AIR, SPIRAL, SURGE, ASCEND_STYLE))
+    + style(CLASSIC) + block(90) + style(BLOOM_STYLE) + block(250) + set_control(LIFT, value(AT_MINIMUM))
+    + block(0, full=True) * 2 + set_control(LIFT, within(1.0)) + block(0, full=True) * 2
+    + set_control(LIFT, value(AT_MINIMUM)) + block(0, full=True) * 2,
     # Every kind of sample on a running engine: the Mass stage and the Classic voice.
     "samples.bin": header(recut=2, channels=1) + set_control(MASS, within(0.7)) + set_control(LIFT, within(0.5))
     + b"".join(block(64, kind=k, seed=k + 3) for k in range(11)) + block(200, kind=SPRINKLED, seed=77)
