@@ -8,8 +8,9 @@ namespace vell
 // The cubic soft clipper shared by the Mass stage and the Surge voice, with first-order
 // antiderivative antialiasing of its residue (clip(x) - x). For a float or a FloatPair: every
 // piece is evaluated and the right one selected per lane, so a lane never depends on a branch
-// and both instantiations give the same bits; a quotient formed where it is not used (it may
-// be 0/0 there) is simply discarded. Pure functions, any thread.
+// and both instantiations give the same bits. A lane whose quotient is discarded divides by 1
+// instead of by a difference that may be 0, so that a host running with floating-point traps
+// on never sees 0/0. Pure functions, any thread.
 
 template <typename Sample>
 Sample cubicClip (Sample x) noexcept
@@ -50,7 +51,8 @@ Sample antialiasedClipResidue (Sample current, Sample previous) noexcept
     const Sample clamped = clamp (mid, Sample (-1.0f), one);
     const Sample midpoint = clamped - clamped * clamped * clamped / 3.0f - mid;
 
-    const Sample quotient = (clipResidueIntegral (x1) - clipResidueIntegral (x0)) / (x1 - x0);
+    const Sample safeDifference = select (tooClose, one, x1 - x0);
+    const Sample quotient = (clipResidueIntegral (x1) - clipResidueIntegral (x0)) / safeDifference;
 
     return select (bothInCubicRegion, cubic, select (bothOnOneRail, rail, select (tooClose, midpoint, quotient)));
 }

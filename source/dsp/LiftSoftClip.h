@@ -11,8 +11,15 @@ namespace vell
 template <typename Sample>
 Sample liftSoftClip (Sample y, float lift) noexcept
 {
+    // Squaring an excess far above 1 could overflow (a trap in a host that unmasks it); there
+    // e^2 / (e + 0.35) is e to within a rounding, so such an excess stands for itself.
+    constexpr float hugeExcess = 1152921504606846976.0f; // 2^60
     const Sample excess = max (Sample (0.0f), abs (y) - 0.85f);
-    return y - copysign (Sample (1.0f), y) * (lift * lift) * (excess * excess) / (excess + 0.35f);
+    const Sample bounded = min (excess, Sample (hugeExcess));
+    const float strength = lift * lift;
+    const Sample pull = select (greater (excess, Sample (hugeExcess)), strength * excess,
+                                strength * (bounded * bounded) / (bounded + 0.35f));
+    return y - copysign (Sample (1.0f), y) * pull;
 }
 
 } // namespace vell

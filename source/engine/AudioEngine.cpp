@@ -154,6 +154,12 @@ void AudioEngine::setMassTargets (float massTarget, float massTone, float driveG
 // Returns whether the Lift output is being faded out to dry in this block.
 bool AudioEngine::setLiftTargets (float lift) noexcept
 {
+    // Nothing asked of Lift has changed: the ramps go on as they were set. Deciding afresh here
+    // would let a voice that finishes fading in during a fall take that fall over at whichever
+    // block happens to begin next, so the sound would depend on where the host's blocks begin.
+    if (lift == liftRamp.target && liftGate.target == 1.0f)
+        return false;
+
     const auto style = liftBank.selectedStyle();
     const bool holdingVoiceFullyIn = liftActive && liftStyleHoldsLiftWhileGateCloses[(size_t) style]
                                      && liftBank.styleGain (style) == 1.0f;

@@ -3,25 +3,30 @@
 #include "engine/EngineSettings.h"
 
 #include <algorithm>
-#include <cfloat>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vell
 {
 
 // Largest magnitude over the finite samples only: one infinite sample would otherwise pin a
-// peak meter at infinity for good, since decaying infinity stays infinite.
+// peak meter at infinity for good, since decaying infinity stays infinite. The magnitudes are
+// compared as bit patterns, which order like the values for non-negative floats: a float
+// comparison with a NaN would raise invalid-operation, a trap in a host that unmasks it.
 inline float finitePeak (const float* const* channels, int numChannels, int numFrames) noexcept
 {
-    float peak = 0.0f;
+    constexpr std::uint32_t magnitudeBits = 0x7fffffffu;
+    constexpr std::uint32_t infinityBits = 0x7f800000u;
+    std::uint32_t peak = 0;
     for (int ch = 0; ch < numChannels; ++ch)
         for (int i = 0; i < numFrames; ++i)
         {
-            const float magnitude = std::abs (channels[ch][i]);
-            if (magnitude > peak && magnitude <= FLT_MAX)
-                peak = magnitude;
+            const std::uint32_t magnitude = std::bit_cast<std::uint32_t> (channels[ch][i]) & magnitudeBits;
+            if (magnitude < infinityBits)
+                peak = std::max (peak, magnitude);
         }
-    return peak;
+    return std::bit_cast<float> (peak);
 }
 
 // What every plug-in format shows on its meters, with the same fall per second whatever the

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ExpectedParameters.h"
+#include "FloatingPointTraps.h"
+#include "HostileAudio.h"
 #include "ProductIdentity.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,6 +14,7 @@
 #include <pluginterfaces/vst/ivstunits.h>
 
 #include <array>
+#include <string>
 #include <cmath>
 #include <dlfcn.h>
 
@@ -194,6 +197,68 @@ TEST_F (HostedVst3, ProcessesABlock)
     // Full Mass lifts quiet material by about 2.3.
     EXPECT_NEAR (peakOut / peakIn, 2.3f, 0.1f);
     instance->releaseResources();
+}
+
+// A host that runs its audio thread with floating-point traps on: every style at full Lift with
+// full Mass in both voicings, Lift let go (the Bloom gate), bypass in and out, at the lowest, a
+// common and the highest rate the product takes, over any audio.
+TEST_F (HostedVst3, RaisesNoFloatingPointExceptionInAHostWithTrapsOn)
+{
+    auto instance = instantiate (format, *description);
+    ASSERT_NE (instance, nullptr);
+    const auto set = [&] (const char* name, float normalised) { parameterNamed (*instance, name)->setValueNotifyingHost (normalised); };
+
+    struct Style
+    {
+        float profile, ascend, bloom; // normalised
+    };
+    constexpr Style styles[] = { { 0.0f, 0.0f, 0.0f }, { 1.0f / 3.0f, 0.0f, 0.0f }, { 2.0f / 3.0f, 0.0f, 0.0f },
+                                 { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, { 0.0f, 0.0f, 1.0f } };
+    constexpr int blockSize = 512;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (const double rate : { 8000.0, 48000.0, 384000.0 })
+    {
+        instance->prepareToPlay (rate, blockSize);
+        for (const auto audio : vell::testing::allHostileAudio)
+        {
+            const auto play = [&] (int blocks, const std::string& what)
+            {
+                for (int block = 0; block < blocks; ++block)
+                {
+                    vell::testing::fillHostile (buffer.getArrayOfWritePointers(), 2, blockSize, audio, rate);
+                    const std::string caseName = std::to_string ((int) rate) + " Hz, " + vell::testing::nameOf (audio) + ", " + what;
+                    int raised = 0;
+                    {
+                        const vell::testing::TrapsOn traps (caseName);
+                        instance->processBlock (buffer, midi);
+                        raised = vell::testing::TrapsOn::raisedSoFar();
+                    }
+                    ASSERT_EQ (raised, 0) << caseName;
+                }
+            };
+
+            for (int style = 0; style < (int) std::size (styles); ++style)
+            {
+                const std::string name = "style " + std::to_string (style);
+                set ("Lift Profile", styles[style].profile);
+                set ("Lift Ascend", styles[style].ascend);
+                set ("Lift Bloom", styles[style].bloom);
+                set ("Mass Voicing", (float) (style % 2));
+                set ("Mass", 1.0f);
+                set ("Lift", 1.0f);
+                play (6, name + " at full Mass and Lift");
+                set ("Lift", 0.0f);
+                play (3, name + ", Lift let go");
+                set ("Bypass", 1.0f);
+                play (2, name + ", bypassed");
+                set ("Bypass", 0.0f);
+                play (1, name + ", back from bypass");
+            }
+        }
+        instance->releaseResources();
+    }
 }
 
 TEST (Vst3Module, ClassFactoryRegistration)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Bounded fuzzing of the saved state and of the renderer's command line, with the libFuzzer
-# programs of the AddressSanitizer build (build-asan/, made by tools/ci/sanitizer-build.sh).
+# Bounded fuzzing of the saved state, the renderer's command line and the engine's audio path,
+# with the libFuzzer programs of the AddressSanitizer build (build-asan/, made by
+# tools/ci/sanitizer-build.sh).
 #
 #   tools/ci/fuzz.sh [SECONDS_PER_TARGET]      default 60; CI runs a short one
 #
@@ -14,7 +15,7 @@ cd "$(dirname "$0")/../.."
 
 seconds="${1:-60}"
 
-for target in state render-options; do
+for target in state render-options audio; do
     program="build-asan/tests/fuzz/tavorn_fuzz_${target//-/_}"
     work="build-asan/fuzz/$target"
     rm -rf "$work"
@@ -28,9 +29,14 @@ for target in state render-options; do
         inputs+=("tests/fuzz/regressions/$target")
     fi
 
+    # A dictionary helps the text formats; the audio scripts are binary and have none.
+    options=()
+    if [[ -f "tests/fuzz/$target.dict" ]]; then
+        options+=(-dict="tests/fuzz/$target.dict")
+    fi
+
     echo "fuzzing $target for $seconds s"
-    "$program" "${inputs[@]}" \
-        -dict="tests/fuzz/$target.dict" \
+    "$program" "${inputs[@]}" "${options[@]}" \
         -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=3072 \
         -artifact_prefix="$work/crashes/" -print_final_stats=1 2>&1 \
         | grep -vE '^#[0-9]+\s+(NEW|REDUCE|pulse)|^\s+NEW_FUNC|# Uses: [0-9]+$' # the start, the end and any finding
