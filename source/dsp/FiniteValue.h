@@ -20,4 +20,15 @@ inline float finiteOrZero (float x) noexcept
     return isFiniteValue (x) ? x : 0.0f;
 }
 
+// A host's sample as the engine plays it: infinity and NaN read as 0, and a finite sample is
+// held within +-2^100, far beyond any signal. A mix of two samples near the largest float can
+// round past it to infinity; samples this far below it cannot. Anything smaller passes bit for
+// bit.
+inline float playableSample (float x) noexcept
+{
+    constexpr float limit = 0x1p100f;
+    const float finite = finiteOrZero (x);
+    return finite > limit ? limit : finite < -limit ? -limit : finite;
+}
+
 } // namespace vell

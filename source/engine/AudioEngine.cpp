@@ -247,7 +247,7 @@ AudioEngine::MassPass AudioEngine::runMassOverBlock (float* const* channels, int
         {
             float frame[2] = { 0.0f, 0.0f };
             for (int ch = 0; ch < c; ++ch)
-                frame[ch] = finiteOrZero (channels[ch][k]);
+                frame[ch] = playableSample (channels[ch][k]);
 
             minGain = std::min (massStage.processFrame (frame, c, m, t, d, f, massActive), minGain);
 
@@ -294,7 +294,7 @@ int AudioEngine::runLiftOverPart (float* const* channels, int c, int numSamples,
 
     for (int ch = 0; ch < 2; ++ch)
         for (int k = 0; k < numSamples; ++k)
-            work[ch][k] = ch < c ? finiteOrZero (channels[ch][k]) : 0.0f;
+            work[ch][k] = ch < c ? playableSample (channels[ch][k]) : 0.0f;
 
     int runStart = 0;
     bool runFades = false; // the gate is not fully open at some frame of the run
