@@ -206,19 +206,11 @@ EngineMeters AudioEngine::processFrames (float* const* channels, int numProcesse
 // Mass never reads what Lift produces, so Mass runs over the whole block first and the Lift
 // stage over its output afterwards: each stage keeps its state in registers for a run of
 // frames instead of trading them frame by frame. The block still ends on the first frame after
-// which both stages rest; the Lift pass finds it, and the Mass settings then catch up on the
-// frames they would have advanced through.
+// which both stages rest; the Lift pass finds it.
 EngineMeters AudioEngine::processStagesInTurn (float* const* channels, int c, int numSamples, bool gateClosing) noexcept
 {
     const auto mass = runMassOverBlock (channels, c, numSamples);
     const auto lift = runLiftOverBlock (channels, c, numSamples, gateClosing, mass.restsFrom);
-
-    for (int k = mass.restsFrom + 1; k < lift.framesRun; ++k)
-    {
-        massSmoothers.tone.advance();
-        massSmoothers.drive.advance();
-        massSmoothers.focus.advance();
-    }
 
     return { gainReductionDbFor (mass.minGain), lift.meters.highPassHz, lift.meters.ambienceLevel };
 }
@@ -261,8 +253,15 @@ AudioEngine::MassPass AudioEngine::runMassOverBlock (float* const* channels, int
 
         massActive = m > 0.0f;
 
+        // At rest, the stage's other settings have nothing to glide for: they take their
+        // targets here, where it comes to rest, and not at whichever block happens to begin next.
         if (! massActive && massSmoothers.mass.isIdleAt (0.0f))
+        {
+            massSmoothers.tone.jump (massSmoothers.tone.target);
+            massSmoothers.drive.jump (massSmoothers.drive.target);
+            massSmoothers.focus.jump (massSmoothers.focus.target);
             return { k, minGain };
+        }
     }
 
     return { numSamples, minGain };
