@@ -20,10 +20,10 @@ inline float finiteOrZero (float x) noexcept
     return isFiniteValue (x) ? x : 0.0f;
 }
 
-// A host's sample as the engine plays it: infinity and NaN read as 0, and a finite sample is
-// held within +-2^100, far beyond any signal. A mix of two samples near the largest float can
-// round past it to infinity; samples this far below it cannot. Anything smaller passes bit for
-// bit.
+// A sample as the Lift bank plays it: infinity and NaN read as 0, and a finite sample is held
+// within +-2^100, far beyond any signal. The bank mixes several voices that each carry the dry
+// sample, and such a mix of samples near the largest float can round past it to infinity;
+// samples this far below it cannot. Anything smaller passes bit for bit.
 inline float playableSample (float x) noexcept
 {
     constexpr float limit = 0x1p100f;

@@ -239,7 +239,7 @@ AudioEngine::MassPass AudioEngine::runMassOverBlock (float* const* channels, int
         {
             float frame[2] = { 0.0f, 0.0f };
             for (int ch = 0; ch < c; ++ch)
-                frame[ch] = playableSample (channels[ch][k]);
+                frame[ch] = finiteOrZero (channels[ch][k]);
 
             minGain = std::min (massStage.processFrame (frame, c, m, t, d, f, massActive), minGain);
 
@@ -293,7 +293,7 @@ int AudioEngine::runLiftOverPart (float* const* channels, int c, int numSamples,
 
     for (int ch = 0; ch < 2; ++ch)
         for (int k = 0; k < numSamples; ++k)
-            work[ch][k] = ch < c ? playableSample (channels[ch][k]) : 0.0f;
+            work[ch][k] = ch < c ? finiteOrZero (channels[ch][k]) : 0.0f;
 
     int runStart = 0;
     bool runFades = false; // the gate is not fully open at some frame of the run
@@ -308,6 +308,12 @@ int AudioEngine::runLiftOverPart (float* const* channels, int c, int numSamples,
             if (runFades)
                 for (int ch = 0; ch < c; ++ch)
                     std::copy (work[ch] + runStart, work[ch] + end, dry[ch] + runStart);
+
+            // Only the frames the bank plays are held to the playable range; frames at rest pass
+            // as they came.
+            for (int ch = 0; ch < c; ++ch)
+                for (int k = runStart; k < end; ++k)
+                    work[ch][k] = playableSample (work[ch][k]);
 
             // The bank always sees at least one channel; a frame without channels is silent anyway.
             float* const run[2] = { work[0] + runStart, work[1] + runStart };

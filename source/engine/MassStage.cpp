@@ -388,7 +388,7 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
 
         // The shaper's history is trusted from the second frame on, and on the first if the
         // stage ran just before this run.
-        const FloatPair input (playableSample (io[0][k]), c > 1 ? playableSample (io[1][k]) : 0.0f);
+        const FloatPair input (finiteOrZero (io[0][k]), c > 1 ? finiteOrZero (io[1][k]) : 0.0f);
         const auto frame = frontEnd (state, input, c, d, k > 0 || hasHistory);
         minGain = std::min (frame.gain, minGain);
         return frame;
