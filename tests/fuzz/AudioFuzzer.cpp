@@ -515,7 +515,7 @@ void runRecut (const Script& script, std::vector<float> (&stream)[2])
 constexpr float headroom = 128.0f;
 // Samples far beyond the +-32 the filters see come through the direct paths with a small
 // relative excess: every voice in a style cross-fade carries the dry sample, and their gains,
-// each stepped on its own, sum to a little over 1 (1 + 7.9e-6 seen, at the engine's +-2^100
+// each stepped on its own, sum to a little over 1 (1 + 7.9e-6 seen, at the Lift bank's +-2^100
 // limit). 2^-10 of the sample is allowed on top of the headroom; a gain gone wrong is far
 // beyond it.
 constexpr float relativeHeadroom = 1.0f / 1024.0f;
