@@ -13,7 +13,7 @@ Sample liftSoftClip (Sample y, float lift) noexcept
 {
     // Squaring an excess far above 1 could overflow (a trap in a host that unmasks it); there
     // e^2 / (e + 0.35) is e to within a rounding, so such an excess stands for itself.
-    constexpr float hugeExcess = 1152921504606846976.0f; // 2^60
+    constexpr float hugeExcess = 0x1p60f;
     const Sample excess = max (Sample (0.0f), abs (y) - 0.85f);
     const Sample bounded = min (excess, Sample (hugeExcess));
     const float strength = lift * lift;

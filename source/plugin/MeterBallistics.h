@@ -2,6 +2,8 @@
 
 #include "engine/EngineSettings.h"
 
+#include "dsp/FiniteValue.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -17,15 +19,11 @@ namespace vell
 inline float finitePeak (const float* const* channels, int numChannels, int numFrames) noexcept
 {
     constexpr std::uint32_t magnitudeBits = 0x7fffffffu;
-    constexpr std::uint32_t infinityBits = 0x7f800000u;
     std::uint32_t peak = 0;
     for (int ch = 0; ch < numChannels; ++ch)
         for (int i = 0; i < numFrames; ++i)
-        {
-            const std::uint32_t magnitude = std::bit_cast<std::uint32_t> (channels[ch][i]) & magnitudeBits;
-            if (magnitude < infinityBits)
-                peak = std::max (peak, magnitude);
-        }
+            if (const float sample = channels[ch][i]; isFiniteValue (sample))
+                peak = std::max (peak, std::bit_cast<std::uint32_t> (sample) & magnitudeBits);
     return std::bit_cast<float> (peak);
 }
 
