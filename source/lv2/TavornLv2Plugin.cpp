@@ -2,6 +2,7 @@
 // parameter in the parameter's own units. It asks the host for no feature at all, so any LV2
 // host runs it, with or without options, bounded blocks or a user interface.
 
+#include "HostControlValue.h"
 #include "Lv2Ports.h"
 #include "ProductIdentity.h"
 #include "dsp/ScopedFlushDenormals.h"
@@ -88,16 +89,18 @@ namespace
         bool isEnabled() const noexcept
         {
             const float* source = port (Port::enabled);
-            return source == nullptr || ! (*source < 0.5f); // a value that is no number plays
+            // NaN is no value at all: the default, on. Negative infinity is off, positive infinity on.
+            return source == nullptr || ! (*source < 0.5f);
         }
 
-        // Control ports hold what the host set at the block's start, for the whole block. Each value
-        // plays as the VST3 plays the same value.
+        // Control ports hold what the host set at the block's start, for the whole block. Each finite
+        // value plays as the VST3 plays the same value.
         EngineSettings settingsFromPorts() const noexcept
         {
             EngineSettings settings;
             for (const auto& spec : parameterTable)
-                setFromHostValue (settings, spec.parameter, onParameterGrid (spec, parameterValue (spec.parameter)));
+                setFromHostValue (settings, spec.parameter,
+                                  onParameterGrid (spec, heldControlValue (spec, parameterValue (spec.parameter))));
             return settings;
         }
 
