@@ -17,6 +17,9 @@ namespace
     const std::string uiUri { identity::lv2UiUri };
     const std::string defaultPresetUri = pluginUri + "#default";
     const std::string projectUri = pluginUri + "#project";
+    // The stereo pairs of audio ports, as hosts that lay out channels by group read them.
+    const std::string inputGroupUri = pluginUri + "#in";
+    const std::string outputGroupUri = pluginUri + "#out";
     // As the package's copyright file declares it.
     const std::string licenseUri = "https://spdx.org/licenses/GPL-3.0-only";
 
@@ -37,12 +40,15 @@ namespace
     // The lines a fixed port adds to its own: what the host is to do with it.
     std::string fixedPortRole (Port port)
     {
+        const auto inGroup = [] (const std::string& groupUri, const char* channel) {
+            return "pg:group " + uriRef (groupUri) + " ;\nlv2:designation pg:" + channel + " ;\n";
+        };
         switch (port)
         {
-            case Port::inLeft:
-            case Port::outLeft: return "lv2:designation pg:left ;\n";
-            case Port::inRight:
-            case Port::outRight: return "lv2:designation pg:right ;\n";
+            case Port::inLeft: return inGroup (inputGroupUri, "left");
+            case Port::inRight: return inGroup (inputGroupUri, "right");
+            case Port::outLeft: return inGroup (outputGroupUri, "left");
+            case Port::outRight: return inGroup (outputGroupUri, "right");
             case Port::enabled:
                 return "lv2:designation lv2:enabled ;\n"
                        "lv2:portProperty lv2:integer, lv2:toggled ;\n"
@@ -144,6 +150,8 @@ std::string pluginDescription()
         << "    lv2:minorVersion " << identity::versionMinor << " ;\n"
         << "    lv2:microVersion " << identity::versionPatch << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
+        << "    pg:mainInput " << uriRef (inputGroupUri) << " ;\n"
+        << "    pg:mainOutput " << uriRef (outputGroupUri) << " ;\n"
         << "    ui:ui " << uriRef (uiUri) << " ;\n"
         << "    lv2:port\n";
 
@@ -163,6 +171,16 @@ std::string pluginDescription()
         writeParameterPort (out, spec);
     }
     out << " .\n\n";
+
+    out << uriRef (inputGroupUri) << "\n"
+        << "    a pg:InputGroup, pg:StereoGroup ;\n"
+        << "    lv2:symbol \"in\" ;\n"
+        << "    rdfs:label \"Input\" .\n\n"
+        << uriRef (outputGroupUri) << "\n"
+        << "    a pg:OutputGroup, pg:StereoGroup ;\n"
+        << "    lv2:symbol \"out\" ;\n"
+        << "    rdfs:label \"Output\" ;\n"
+        << "    pg:source " << uriRef (inputGroupUri) << " .\n\n";
 
     // Who makes it, as the package says.
     out << uriRef (projectUri) << "\n"
