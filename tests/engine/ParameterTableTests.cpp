@@ -2,6 +2,7 @@
 // and users know them.
 #include "ExpectedParameters.h"
 #include "engine/EngineSettings.h"
+#include "engine/ParameterGrid.h"
 #include "engine/ParameterTable.h"
 #include "engine/ParameterText.h"
 
@@ -98,6 +99,51 @@ TEST (SetFromHostValue, ChoicesAndSwitchesReadAnyFloatAsTheNearestItemWithinThei
         EXPECT_EQ (settings.liftAscend, c.ascend);
         EXPECT_EQ (settings.massVoicing, c.voicing);
     }
+}
+
+} // namespace
+} // namespace vell
+
+namespace vell
+{
+namespace
+{
+
+// What the LV2 window writes to a port: the grid point as its decimal (the value a user typing
+// it would give), which plays exactly as the value the window holds. Every point of each grid,
+// against the decimal worked out from whole numbers: Drive's points are tenths from -180 to
+// 180, Tone's hundredths from -100 to 100, Mass's and Lift's thousandths from 0 to 1000.
+TEST (DecimalGridPoint, IsEachGridPointsDecimalAndPlaysAsTheValueItCameFrom)
+{
+    struct Grid
+    {
+        Parameter parameter;
+        long lowest, highest; // the ends in units of the last decimal place
+        long double placeValue;
+    };
+    const Grid grids[] {
+        { Parameter::mass, 0, 1000, 0.001L },
+        { Parameter::lift, 0, 1000, 0.001L },
+        { Parameter::massTone, -100, 100, 0.01L },
+        { Parameter::massDrive, -180, 180, 0.1L },
+    };
+    for (const auto& grid : grids)
+    {
+        const auto& spec = specOf (grid.parameter);
+        SCOPED_TRACE (spec.id);
+        for (long units = grid.lowest; units <= grid.highest; ++units)
+        {
+            const float decimal = (float) ((long double) units * grid.placeValue);
+            const float held = onParameterGrid (spec, decimal); // what the window's parameter holds
+            ASSERT_EQ (decimalGridPoint (spec, held), decimal) << units;
+            ASSERT_EQ (onParameterGrid (spec, decimalGridPoint (spec, held)), held) << units;
+        }
+    }
+
+    // Worked by hand: the float steps add up to 8.8000011 and 0.70000005.
+    EXPECT_EQ (decimalGridPoint (specOf (Parameter::massDrive), -18.0f + 0.1f * 268.0f), 8.8f);
+    EXPECT_EQ (decimalGridPoint (specOf (Parameter::mass), 0.001f * 700.0f), 0.7f);
+    EXPECT_EQ (decimalGridPoint (specOf (Parameter::liftProfile), 2.4f), 2.4f) << "a choice passes unchanged";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PortLink.h"
 
+#include "engine/ParameterGrid.h"
 #include "lv2/Lv2Ports.h"
 
 namespace vell::lv2
@@ -12,7 +13,7 @@ PortLink::PortLink (TavornProcessor& model_, Host host_)
     {
         auto* parameter = model.parameters.getParameter (juce::String (spec.id.data(), spec.id.size()));
         jassert (parameter != nullptr);
-        links[(std::size_t) spec.parameter] = { parameter, portOf (spec.parameter) };
+        links[(std::size_t) spec.parameter] = { parameter, &spec, portOf (spec.parameter) };
         parameter->addListener (this);
     }
 }
@@ -70,7 +71,7 @@ void PortLink::parameterValueChanged (int parameterIndex, float normalisedValue)
 
     if (const auto* link = linkForParameter (parameterIndex))
     {
-        const float value = link->parameter->convertFrom0to1 (normalisedValue);
+        const float value = decimalGridPoint (*link->spec, link->parameter->convertFrom0to1 (normalisedValue));
         host.write (host.controller, link->port, sizeof (float), 0, &value);
     }
 }

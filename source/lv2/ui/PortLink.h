@@ -13,9 +13,11 @@ namespace vell::lv2
 
 // Ties the editor's model to the plug-in's ports, which the host relays both ways. A parameter
 // the user changes is written to its port once per change, in the parameter's own units (float
-// protocol), its gesture announced through the host's touch feature when it offers one. A value
-// the host sends for a parameter port moves the parameter (and so the editor) without being
-// written back; values for the meter ports become the model's meters, which the editor polls.
+// protocol) as the decimal of its grid point (8.8, which the host shows and saves as such, not
+// the 8.8000011 the float steps add up to; both play the same), its gesture announced through
+// the host's touch feature when it offers one. A value the host sends for a parameter port
+// moves the parameter (and so the editor) without being written back; values for the meter
+// ports become the model's meters, which the editor polls.
 // Message thread only.
 class PortLink : private juce::AudioProcessorParameter::Listener
 {
@@ -36,6 +38,7 @@ private:
     struct Link
     {
         juce::RangedAudioParameter* parameter = nullptr;
+        const ParameterSpec* spec = nullptr;
         std::uint32_t port = 0;
     };
 
