@@ -44,17 +44,21 @@ struct ExpectedPort
     std::string designation, unit;
     std::optional<float> minimum, maximum, defaultValue;
     std::vector<ScalePoint> scalePoints;
+    std::string group = {};
+    std::optional<int> rangeSteps = {}; // the values a host offers, both ends included
 };
+
+const std::string inputGroup = pluginUri + "#in", outputGroup = pluginUri + "#out";
 
 const std::set<std::string> audioIn { "InputPort", "AudioPort" }, audioOut { "OutputPort", "AudioPort" };
 const std::set<std::string> controlIn { "InputPort", "ControlPort" }, controlOut { "OutputPort", "ControlPort" };
 const std::set<std::string> menu { "integer", "enumeration" }, toggle { "integer", "toggled" };
 
 const std::vector<ExpectedPort> expectedPorts {
-    { "in_l", "In Left", audioIn, {}, portGroups + "left", "", {}, {}, {}, {} },
-    { "in_r", "In Right", audioIn, {}, portGroups + "right", "", {}, {}, {}, {} },
-    { "out_l", "Out Left", audioOut, {}, portGroups + "left", "", {}, {}, {}, {} },
-    { "out_r", "Out Right", audioOut, {}, portGroups + "right", "", {}, {}, {}, {} },
+    { "in_l", "In Left", audioIn, {}, portGroups + "left", "", {}, {}, {}, {}, inputGroup },
+    { "in_r", "In Right", audioIn, {}, portGroups + "right", "", {}, {}, {}, {}, inputGroup },
+    { "out_l", "Out Left", audioOut, {}, portGroups + "left", "", {}, {}, {}, {}, outputGroup },
+    { "out_r", "Out Right", audioOut, {}, portGroups + "right", "", {}, {}, {}, {}, outputGroup },
     { "enabled", "Enabled", controlIn, toggle, lv2core + "enabled", "", 0.0f, 1.0f, 1.0f, {} },
     { "latency", "Latency", controlOut, { "integer", "reportsLatency" }, lv2core + "latency", "frame", 0.0f, 0.0f, {}, {} },
     { "gainReduction", "Gain Reduction", controlOut, {}, "", "db", 0.0f, 24.0f, {}, {} },
@@ -62,10 +66,11 @@ const std::vector<ExpectedPort> expectedPorts {
     { "ambienceLevel", "Ambience Level", controlOut, {}, "", "coef", 0.0f, 1.0f, {}, {} },
     { "inputPeak", "Input Peak", controlOut, {}, "", "coef", 0.0f, 1.0f, {}, {} },
     { "outputPeak", "Output Peak", controlOut, {}, "", "coef", 0.0f, 1.0f, {}, {} },
-    { "mass", "Mass", controlIn, {}, "", "", 0.0f, 1.0f, 0.0f, {} },
-    { "lift", "Lift", controlIn, {}, "", "", 0.0f, 1.0f, 0.0f, {} },
-    { "massTone", "Mass Tone", controlIn, {}, "", "", -1.0f, 1.0f, 0.0f, {} },
-    { "massDrive", "Mass Drive", controlIn, {}, "", "db", -18.0f, 18.0f, 0.0f, {} },
+    // The README's steps: 0.1 % over 0-100 %, 1 over -100 ... 100, 0.1 dB over -18 ... +18 dB.
+    { "mass", "Mass", controlIn, {}, "", "", 0.0f, 1.0f, 0.0f, {}, "", 1001 },
+    { "lift", "Lift", controlIn, {}, "", "", 0.0f, 1.0f, 0.0f, {}, "", 1001 },
+    { "massTone", "Mass Tone", controlIn, {}, "", "", -1.0f, 1.0f, 0.0f, {}, "", 201 },
+    { "massDrive", "Mass Drive", controlIn, {}, "", "db", -18.0f, 18.0f, 0.0f, {}, "", 361 },
     { "liftProfile", "Lift Profile", controlIn, menu, "", "", 0.0f, 3.0f, 0.0f,
       { { "Classic", 0.0f }, { "Air", 1.0f }, { "Spiral", 2.0f }, { "Surge", 3.0f } } },
     { "liftAscend", "Lift Ascend", controlIn, toggle, "", "", 0.0f, 1.0f, 0.0f, {} },
@@ -134,7 +139,29 @@ TEST_F (LilvHost, DeclaresEveryPortWithItsRangeDefaultUnitAndScalePoints)
         EXPECT_EQ (found.maximum, expected.maximum);
         EXPECT_EQ (found.defaultValue, expected.defaultValue);
         EXPECT_EQ (found.scalePoints, expected.scalePoints);
+        EXPECT_EQ (found.group, expected.group);
+        EXPECT_EQ (found.rangeSteps, expected.rangeSteps);
     }
+}
+
+// The audio ports as one stereo pair in and one out, the plug-in's main input and output, so a
+// host that lays out channels by group connects a stereo track's left and right as such.
+TEST_F (LilvHost, GroupsItsAudioPortsAsTheMainStereoInputAndOutput)
+{
+    EXPECT_EQ (plugin->mainGroup ("mainInput"), inputGroup);
+    EXPECT_EQ (plugin->mainGroup ("mainOutput"), outputGroup);
+
+    const auto input = plugin->group (inputGroup);
+    EXPECT_EQ (input.classes, (std::set<std::string> { "InputGroup", "StereoGroup" }));
+    EXPECT_EQ (input.symbol, "in");
+    EXPECT_EQ (input.label, "Input");
+    EXPECT_EQ (input.source, "");
+
+    const auto output = plugin->group (outputGroup);
+    EXPECT_EQ (output.classes, (std::set<std::string> { "OutputGroup", "StereoGroup" }));
+    EXPECT_EQ (output.symbol, "out");
+    EXPECT_EQ (output.label, "Output");
+    EXPECT_EQ (output.source, inputGroup);
 }
 
 // One setting a host makes: a parameter and which of its declared values it sends (a scale
@@ -370,8 +397,8 @@ TEST_F (LilvHost, PlaysTheSameWhateverTheHostsBlockLength)
     }
 }
 
-// A host may write any float into a control port. Beyond a range reads as that end; infinity and
-// NaN read as 0, held to the range (the engine's reading of a value that is no number).
+// A host may write any float into a control port. Beyond a range reads as that end, positive
+// infinity as the top and negative infinity as the bottom, NaN (no value at all) as the default.
 TEST_F (LilvHost, HoldsValuesNoControlCanHoldToTheRangeAsTheRendererPlaysIt)
 {
     const RendererReference reference;
@@ -385,14 +412,22 @@ TEST_F (LilvHost, HoldsValuesNoControlCanHoldToTheRangeAsTheRendererPlaysIt)
     };
     const std::vector<HostileCase> cases {
         { "mass", 1.0e30f, { "--mass", "1" } },       { "mass", -5.0f, { "--mass", "0" } },
-        { "mass", nan, { "--mass", "0" } },           { "lift", infinity, { "--lift", "0" } },
-        { "lift", 7.0f, { "--lift", "1" } },          { "massTone", -infinity, { "--tone", "0" } },
+        { "mass", nan, { "--mass", "0" } },           { "mass", infinity, { "--mass", "1" } },
+        { "lift", infinity, { "--lift", "1" } },      { "lift", -infinity, { "--lift", "0" } },
+        { "lift", 7.0f, { "--lift", "1" } },          { "massTone", -infinity, { "--tone", "-1" } },
+        { "massTone", infinity, { "--tone", "1" } },  { "massTone", nan, { "--tone", "0" } },
         { "massTone", -3.0f, { "--tone", "-1" } },    { "massDrive", 1.0e30f, { "--drive", "18" } },
         { "massDrive", nan, { "--drive", "0" } },     { "massDrive", -1.0e30f, { "--drive", "-18" } },
+        { "massDrive", infinity, { "--drive", "18" } }, { "massDrive", -infinity, { "--drive", "-18" } },
         { "liftProfile", 1.0e30f, { "--style", "surge" } }, { "liftProfile", nan, { "--style", "bloom" } },
-        { "liftProfile", -2.0f, { "--style", "bloom" } },   { "liftAscend", 1.0e30f, { "--style", "ascend" } },
+        { "liftProfile", infinity, { "--style", "surge" } }, { "liftProfile", -2.0f, { "--style", "bloom" } },
+        { "liftAscend", 1.0e30f, { "--style", "ascend" } }, { "liftAscend", infinity, { "--style", "ascend" } },
         { "liftAscend", nan, { "--style", "bloom" } },      { "liftBloom", -infinity, { "--style", "classic" } },
+        { "liftBloom", nan, { "--style", "bloom" } },       { "liftBloom", infinity, { "--style", "bloom" } },
         { "massVoicing", 9.0f, { "--voicing", "focus" } },  { "massVoicing", nan, { "--voicing", "tilt" } },
+        { "massVoicing", infinity, { "--voicing", "focus" } },
+        // The host's bypass: NaN is its default, on, as is positive infinity.
+        { "enabled", nan, {} },                       { "enabled", infinity, {} },
     };
     for (const auto& hostile : cases)
     {
@@ -429,10 +464,49 @@ TEST_F (LilvHost, TheDefaultPresetSetsEveryControlToItsDefault)
 TEST_F (LilvHost, PassesTheInputThroughUntouchedWhenTheHostDisablesIt)
 {
     const auto input = makeInput (sampleRate);
-    auto settings = massAndLift();
-    settings.insert ({ { "mass", 1.0f }, { "enabled", 0.0f } });
-    const auto bypassed = plugin->render (input, 0, sampleRate, 300, { { 0, settings } });
-    EXPECT_EQ (bypassed.audio, input);
+    for (const float off : { 0.0f, -std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (off);
+        auto settings = massAndLift();
+        settings["mass"] = 1.0f;
+        settings["enabled"] = off;
+        const auto bypassed = plugin->render (input, 0, sampleRate, 300, { { 0, settings } });
+        EXPECT_EQ (bypassed.audio, input);
+    }
+}
+
+// A host may leave a control port unconnected: it plays at its default. Lift Bloom is on by
+// default (the README's table), so a Lift of 0.4 with the style ports left alone plays Bloom.
+TEST_F (LilvHost, PlaysAControlPortTheHostLeftUnconnectedAtItsDefault)
+{
+    const RendererReference reference;
+    const std::set<std::string> unconnected { "massTone", "massDrive", "liftProfile", "liftAscend", "massVoicing", "liftBloom" };
+    const auto fromHost = plugin->render (reference.input, tailFrames, sampleRate, 512, { { 0, massAndLift() } }, unconnected);
+    EXPECT_EQ (largestDifference (fromHost.audio, reference.render ({ "--style", "bloom" })), 0.0f);
+}
+
+// The effect's tail is cleared by a stretch of bypass: played again over silence, it plays
+// silence, as nothing of what came before is left to sound. Without the bypass, the same
+// silence carries Bloom's tail: the test can tell the two apart.
+TEST_F (LilvHost, PlaysNothingOfTheTailFromBeforeAStretchOfBypass)
+{
+    const auto input = makeInput (sampleRate);
+    const long end = (long) input[0].size(), backOn = end + sampleRate / 10, total = end + 2 * sampleRate;
+    const auto loudnessAfterBackOn = [&] (const Rendered& rendered) {
+        double energy = 0.0;
+        for (const auto& channel : rendered.audio)
+            for (long i = backOn; i < total; ++i)
+                energy += (double) channel[(size_t) i] * channel[(size_t) i];
+        return energy;
+    };
+
+    const ControlValues bloomUp { { "lift", 0.8f }, { "mass", 0.5f } };
+    const auto bypassed = plugin->render (input, total - end, sampleRate, 256,
+                                          { { 0, bloomUp }, { end, { { "enabled", 0.0f } } }, { backOn, { { "enabled", 1.0f } } } });
+    EXPECT_EQ (loudnessAfterBackOn (bypassed), 0.0);
+
+    const auto ringing = plugin->render (input, total - end, sampleRate, 256, { { 0, bloomUp } });
+    EXPECT_GT (loudnessAfterBackOn (ringing), 0.0);
 }
 
 // The meters a host reads from the output ports, after one block holding the whole input: the
@@ -483,6 +557,25 @@ TEST_F (LilvHost, Lv2applyOnAFilePlaysWhatTheRendererPlays)
 
     // lv2apply plays the file and no tail: the renderer's first frames.
     auto expected = reference.render ({ "--style", "air", "--tone", "0.3" });
+    for (auto& channel : expected)
+        channel.resize (reference.input[0].size());
+    EXPECT_EQ (largestDifference (applied, expected), 0.0f);
+}
+
+// A user's "inf" on lv2apply's command line is the end of the range it points to.
+TEST_F (LilvHost, Lv2applyPlaysInfinityAsTheEndOfTheRange)
+{
+    const auto lv2apply = getEnvironment ("TAVORN_LV2APPLY");
+    if (lv2apply.empty())
+        GTEST_SKIP() << "TAVORN_LV2APPLY names lilv's lv2apply";
+    const RendererReference reference;
+    const auto output = reference.scratch.path / "lv2apply.wav";
+    runProgram ({ lv2apply, "-i", reference.inputFile().string(), "-o", output.string(), "-c", "mass", "inf", "-c",
+                  "massDrive", "-inf", "-c", "lift", "0.4", pluginUri });
+    int rate = 0;
+    const auto applied = readStereo (output, rate);
+
+    auto expected = reference.render ({ "--mass", "1", "--drive", "-18" });
     for (auto& channel : expected)
         channel.resize (reference.input[0].size());
     EXPECT_EQ (largestDifference (applied, expected), 0.0f);

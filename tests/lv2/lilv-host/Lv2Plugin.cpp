@@ -15,6 +15,9 @@ namespace lv2host
 namespace
 {
 const char* const rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
+const char* const rdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
+const char* const portGroups = "http://lv2plug.in/ns/ext/port-groups#";
+const char* const rangeStepsUri = "http://lv2plug.in/ns/ext/port-props#rangeSteps";
 
 struct NodeHolder
 {
@@ -116,6 +119,8 @@ std::vector<DeclaredPort> Lv2Plugin::ports() const
 {
     NodeHolder designation (lilv_new_uri (world, LV2_CORE__designation));
     NodeHolder unit (lilv_new_uri (world, LV2_UNITS__unit));
+    NodeHolder groupPredicate (lilv_new_uri (world, (std::string (portGroups) + "group").c_str()));
+    NodeHolder rangeSteps (lilv_new_uri (world, rangeStepsUri));
 
     std::vector<DeclaredPort> result;
     for (uint32_t index = 0; index < lilv_plugin_get_num_ports (plugin); ++index)
@@ -135,6 +140,14 @@ std::vector<DeclaredPort> Lv2Plugin::ports() const
             declared.designation = *textOf (node);
         if (LilvNode* node = lilv_port_get (plugin, port, unit.node))
             declared.unit = localName (*textOf (node));
+        if (LilvNode* node = lilv_port_get (plugin, port, groupPredicate.node))
+            declared.group = *textOf (node);
+        if (LilvNode* node = lilv_port_get (plugin, port, rangeSteps.node))
+        {
+            if (lilv_node_is_int (node))
+                declared.rangeSteps = lilv_node_as_int (node);
+            lilv_node_free (node);
+        }
 
         LilvNode *defaultNode = nullptr, *minimumNode = nullptr, *maximumNode = nullptr;
         lilv_port_get_range (plugin, port, &defaultNode, &minimumNode, &maximumNode);
@@ -158,6 +171,29 @@ std::vector<DeclaredPort> Lv2Plugin::ports() const
                    [] (const ScalePoint& a, const ScalePoint& b) { return a.value < b.value; });
         result.push_back (declared);
     }
+    return result;
+}
+
+std::string Lv2Plugin::mainGroup (const std::string& which) const
+{
+    NodeHolder predicate (lilv_new_uri (world, (portGroups + which).c_str()));
+    LilvNodes* groups = lilv_plugin_get_value (plugin, predicate.node);
+    std::string result = lilv_nodes_size (groups) == 1 ? lilv_node_as_uri (lilv_nodes_get_first (groups)) : "";
+    lilv_nodes_free (groups);
+    return result;
+}
+
+Lv2Plugin::Group Lv2Plugin::group (const std::string& groupUri) const
+{
+    NodeHolder subject (lilv_new_uri (world, groupUri.c_str()));
+    NodeHolder type (lilv_new_uri (world, rdfType));
+    Group result;
+    LilvNodes* classes = lilv_world_find_nodes (world, subject.node, type.node, nullptr);
+    result.classes = localNames (classes);
+    lilv_nodes_free (classes);
+    result.symbol = stringOf (subject.node, LV2_CORE__symbol);
+    result.label = stringOf (subject.node, rdfsLabel);
+    result.source = stringOf (subject.node, (std::string (portGroups) + "source").c_str());
     return result;
 }
 
@@ -211,7 +247,7 @@ ControlValues Lv2Plugin::presetValues (const std::string& presetUri)
 }
 
 Rendered Lv2Plugin::render (const StereoAudio& input, long tailFrames, double sampleRate, int blockSize,
-                            const std::vector<ControlChange>& changes)
+                            const std::vector<ControlChange>& changes, const std::set<std::string>& unconnected)
 {
     const LV2_Feature* const noFeatures[] = { nullptr };
     LilvInstance* instance = lilv_plugin_instantiate (plugin, sampleRate, noFeatures);
@@ -231,7 +267,8 @@ Rendered Lv2Plugin::render (const StereoAudio& input, long tailFrames, double sa
             continue;
         }
         controls[port.index] = port.defaultValue.value_or (0.0f);
-        lilv_instance_connect_port (instance, port.index, &controls[port.index]);
+        if (unconnected.count (port.symbol) == 0)
+            lilv_instance_connect_port (instance, port.index, &controls[port.index]);
     }
     if (audioIn.size() != 2 || audioOut.size() != 2)
         throw std::runtime_error ("the plug-in is not stereo in and out");

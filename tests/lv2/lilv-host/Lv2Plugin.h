@@ -30,8 +30,10 @@ struct DeclaredPort
     std::set<std::string> classes;    // local names in the LV2 core vocabulary: InputPort, ControlPort, ...
     std::set<std::string> properties; // lv2:portProperty local names: integer, toggled, ...
     std::string designation;          // the full URI, or empty
+    std::string group;                // the port group's full URI, or empty
     std::string unit;                 // the units vocabulary's local name, or empty
     std::optional<float> minimum, maximum, defaultValue;
+    std::optional<int> rangeSteps;       // the port-props extension's number of steps a host offers
     std::vector<ScalePoint> scalePoints; // in ascending value order
 };
 
@@ -72,6 +74,18 @@ public:
     std::vector<std::string> requiredFeatures() const;
     std::vector<DeclaredPort> ports() const;
 
+    // A port group as the bundle declares it: its classes (local names in the port-groups
+    // vocabulary), symbol, label and the group it is the output of.
+    struct Group
+    {
+        std::set<std::string> classes;
+        std::string symbol, label, source;
+    };
+    // The group the plug-in names as its main input or output ("mainInput", "mainOutput"): its
+    // URI, empty if none.
+    std::string mainGroup (const std::string& which) const;
+    Group group (const std::string& groupUri) const;
+
     // Preset labels to their URIs.
     std::map<std::string, std::string> presets() const;
 
@@ -81,9 +95,10 @@ public:
 
     // Runs `input` followed by `tailFrames` of silence through a fresh instance, made with no
     // features, in blocks of `blockSize`. Every input control port starts at its default; the
-    // changes apply from the block that starts at their frame (a block is cut there).
+    // changes apply from the block that starts at their frame (a block is cut there). The
+    // control ports named in `unconnected` are never connected, as a host may leave them.
     Rendered render (const StereoAudio& input, long tailFrames, double sampleRate, int blockSize,
-                     const std::vector<ControlChange>& changes);
+                     const std::vector<ControlChange>& changes, const std::set<std::string>& unconnected = {});
 
 private:
     std::string stringOf (const LilvNode* subject, const char* predicate) const;
