@@ -84,7 +84,7 @@ TEST_F (OpenWindow, SitsInTheHostsWindowAtItsDesignSizeAndTellsTheHostSo)
 
 TEST_F (OpenWindow, ADialFollowsItsPortAndTheUsersDragWritesFromThere)
 {
-    host.portEvent (port::mass, 0.6f);
+    host.portEventsShown ({ { port::mass, 0.6f } });
     host.idle (10);
     EXPECT_TRUE (host.writes().empty()) << "a value from the host is not written back";
 
@@ -113,7 +113,7 @@ TEST_F (OpenWindow, ADialFollowsItsPortAndTheUsersDragWritesFromThere)
         EXPECT_GT (w.value, previous) << "each write a new value, upwards from 0.6";
         previous = w.value;
     }
-    EXPECT_FLOAT_EQ (writes.back().value, 0.7f);
+    EXPECT_EQ (writes.back().value, 0.7f) << "the decimal a host shows and saves, not the sum of float steps";
 
     // The dial has the keyboard now: one step up is one write of one step.
     host.clearEvents();
@@ -122,16 +122,14 @@ TEST_F (OpenWindow, ADialFollowsItsPortAndTheUsersDragWritesFromThere)
     host.idle (10);
     ASSERT_EQ (host.writes().size(), 1u);
     EXPECT_EQ (host.writes()[0].port, port::mass);
-    EXPECT_FLOAT_EQ (host.writes()[0].value, 0.701f);
+    EXPECT_EQ (host.writes()[0].value, 0.701f);
     EXPECT_EQ (host.writesInOtherFormats(), 0);
 }
 
 TEST_F (OpenWindow, ChoosingAStyleWritesTheThreeStylePorts)
 {
     // Spiral with Ascend on: the selector shows Ascend.
-    host.portEvent (port::liftProfile, 2.0f);
-    host.portEvent (port::liftAscend, 1.0f);
-    host.portEvent (port::liftBloom, 0.0f);
+    host.portEventsShown ({ { port::liftProfile, 2.0f }, { port::liftAscend, 1.0f }, { port::liftBloom, 0.0f } });
     host.idle (10);
     EXPECT_TRUE (host.writes().empty());
 
@@ -243,8 +241,7 @@ TEST (UiModule, NeedsAParentWindowAndNothingElseBeyondIdleCalls)
     host.dragMouse (besideX, besideY);
     host.idle (30);
     EXPECT_EQ (host.windowSize(), std::make_pair (720, 460));
-    host.portEvent (port::mass, 0.6f);
-    host.idle (10);
+    host.portEventsShown ({ { port::mass, 0.6f } });
     host.pressMouse (massDialX, massDialY);
     host.dragMouse (massDialX, massDialY - 20);
     host.idle (5);
@@ -252,7 +249,7 @@ TEST (UiModule, NeedsAParentWindowAndNothingElseBeyondIdleCalls)
     ASSERT_TRUE (host.idleUntil ([&] { return ! host.writes().empty(); }));
     host.idle (10);
     EXPECT_EQ (host.writes().back().port, port::mass);
-    EXPECT_FLOAT_EQ (host.writes().back().value, 0.7f);
+    EXPECT_EQ (host.writes().back().value, 0.7f);
     for (const auto& event : host.events())
         EXPECT_EQ (event.kind, HostEvent::Kind::write) << "no touch or resize without the features";
     host.close();

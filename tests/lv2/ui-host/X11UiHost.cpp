@@ -19,8 +19,6 @@ namespace
     constexpr int parentWidth = 1400;
     constexpr int parentHeight = 900;
 
-    // Generous: a loaded machine answers within a few hundred rounds.
-    constexpr int maxIdleRounds = 3000;
     constexpr useconds_t pauseBetweenRounds = 2000;
     constexpr int maxConnectAttempts = 500;
 
@@ -120,6 +118,14 @@ void X11UiHost::portEvent (std::uint32_t port, float value)
     descriptor->port_event (ui, port, sizeof (float), 0, &value);
 }
 
+void X11UiHost::portEventsShown (const std::vector<std::pair<std::uint32_t, float>>& events)
+{
+    const auto before = windowPixels();
+    for (const auto& [port, value] : events)
+        portEvent (port, value);
+    idleUntil ([&] { return windowPixels() != before; });
+}
+
 void X11UiHost::idle (int rounds)
 {
     for (int i = 0; i < rounds; ++i)
@@ -133,13 +139,9 @@ void X11UiHost::idle (int rounds)
 
 bool X11UiHost::idleUntil (const std::function<bool()>& done)
 {
-    for (int i = 0; i < maxIdleRounds; ++i)
-    {
-        if (done())
-            return true;
+    while (! done())
         idle();
-    }
-    return done();
+    return true;
 }
 
 int X11UiHost::hostResize (int width, int height)

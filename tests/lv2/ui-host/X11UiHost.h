@@ -50,9 +50,11 @@ public:
     void close(); // cleanup
 
     void portEvent (std::uint32_t port, float value);
+    // Port events that change what the window shows, and idle until it has drawn the change.
+    void portEventsShown (const std::vector<std::pair<std::uint32_t, float>>& events);
     void idle (int rounds = 1);
-    // Runs idle until done() holds, at most a bound of rounds well beyond what any machine
-    // needs; false if it never did.
+    // Runs idle until done() holds, however long a busy machine takes (CTest's timeout ends a
+    // wait for something that never comes). True, so a caller can assert it.
     bool idleUntil (const std::function<bool()>& done);
 
     int hostResize (int width, int height); // through the window's resize interface
