@@ -10,7 +10,7 @@ set -euo pipefail
 dsp_packages=(build-essential cmake ccache libgtest-dev libsimde-dev lv2-dev)
 packages=(
     "${dsp_packages[@]}" pkg-config git
-    juce-modules-source liblilv-dev lilv-utils jalv jackd2 libsndfile1-dev sordi
+    juce-modules-source liblilv-dev lilv-utils jalv jackd2 libjack-jackd2-dev libsndfile1-dev sordi
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev
     libgl-dev libgtk-3-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
