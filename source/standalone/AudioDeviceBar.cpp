@@ -131,9 +131,9 @@ void AudioDeviceBar::show (const juce::String& newMessage)
         if (const auto statusFile = juce::SystemStats::getEnvironmentVariable ("TAVORN_STATUS_FILE", {}); statusFile.isNotEmpty())
             juce::File (statusFile).replaceWithText (message.isEmpty() ? juce::String() : message + "\n", false, false, "\n");
         repaint();
+        setVisible (message.isNotEmpty());
+        place();
     }
-    setVisible (message.isNotEmpty());
-    place();
 }
 
 void AudioDeviceBar::place()
