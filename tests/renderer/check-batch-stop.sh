@@ -43,7 +43,7 @@ for case in INT:group TERM:batch HUP:group; do
     batch=$!
 
     both_writing=false
-    for _ in $(seq 1000); do
+    for _ in $(seq 3000); do # up to half a minute on a busy machine
         if compgen -G "out/.a.wav.tavorn-*" > /dev/null && compgen -G "out/.b.wav.tavorn-*" > /dev/null; then
             both_writing=true
             break
