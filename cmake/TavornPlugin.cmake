@@ -39,7 +39,8 @@ if(TARGET tavorn_Standalone)
     target_compile_definitions(tavorn_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
     target_sources(tavorn_Standalone PRIVATE
         ${CMAKE_CURRENT_LIST_DIR}/../source/standalone/StandaloneApplication.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/../source/standalone/AudioDeviceBar.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/../source/standalone/AudioDeviceBar.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../source/standalone/QuietJackLibrary.cpp)
 endif()
 
 # The framework's core holds its build date and time (__DATE__, __TIME__), which the compiler

@@ -11,6 +11,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "AudioDeviceBar.h"
+#include "QuietJackLibrary.h"
 
 namespace vell
 {
@@ -38,6 +39,7 @@ public:
 
     void initialise (const juce::String&) override
     {
+        quietJackLibrary(); // before the window's device manager looks for a server
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.getUserSettings(), false);
         window->setVisible (true);
