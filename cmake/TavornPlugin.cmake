@@ -35,9 +35,12 @@ juce_add_plugin(tavorn
 
 if(TARGET tavorn_Standalone)
     # Our own application around the framework's Standalone window: it says when no audio
-    # device opens, where the framework's would start silently.
+    # device opens or the one it plays through stops, where the framework's would go silent.
     target_compile_definitions(tavorn_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
-    target_sources(tavorn_Standalone PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../source/standalone/StandaloneApplication.cpp)
+    target_sources(tavorn_Standalone PRIVATE
+        ${CMAKE_CURRENT_LIST_DIR}/../source/standalone/StandaloneApplication.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../source/standalone/AudioDeviceBar.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../source/standalone/QuietJackLibrary.cpp)
 endif()
 
 # The framework's core holds its build date and time (__DATE__, __TIME__), which the compiler
@@ -62,7 +65,11 @@ target_compile_definitions(tavorn
         # with it (tests/support/TestHosting.cmake).
         JUCE_PLUGINHOST_VST3=0
         JUCE_PLUGINHOST_LV2=0
-        JUCE_MODAL_LOOPS_PERMITTED=1)
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        # The Standalone plays through a JACK server as a JACK client of its own (the library is
+        # loaded when there, so nothing more is needed to run): through ALSA's JACK plug-in it
+        # would only hear of the server going from a device that stops asking for audio.
+        $<$<PLATFORM_ID:Linux>:JUCE_JACK=1>)
 
 target_link_libraries(tavorn
     PRIVATE

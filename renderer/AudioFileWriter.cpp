@@ -1,5 +1,7 @@
 #include "AudioFileWriter.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <optional>
 
@@ -75,12 +77,20 @@ namespace
     // What a WAV header says when the length is not known: every size as large as it goes.
     constexpr std::uint32_t lengthLeftOpen = 0xffffffff;
 
+    // How much of the stream's start goes out in one write: PIPE_BUF, which a pipe delivers
+    // whole. Readers that sniff the format of a pipe read its first bytes once and put them
+    // back to read again, which only works when that first read got them all (sox looks at 256
+    // bytes): a header written alone, a hundred bytes or so, is often all that first read gets,
+    // and the reader then finds no header at all.
+    constexpr size_t startInOneWrite = PIPE_BUF;
+
     // A writer's output on a stream that cannot go back (a pipe, a terminal). The framework's
     // writers finish their headers by going back to them; here that is refused, and whatever a
     // writer writes after the refusal (the header again, at the end) is dropped, so the stream
     // holds the header written first and the data. A WAV header goes out with its sizes left
     // open, as readers of piped WAV expect, instead of claiming no data at all; a FLAC stream's
-    // first header already says its length is unknown.
+    // first header already says its length is unknown. The start is held back until there is
+    // enough of it for one write of startInOneWrite bytes, or until the stream ends.
     class ForwardOnlyOutput final : public juce::OutputStream
     {
     public:
@@ -89,6 +99,9 @@ namespace
         {
         }
 
+        ~ForwardOnlyOutput() override { sendStart(); }
+
+        // What is held back stays held: a flush must not send the header on its own.
         void flush() override { out->flush(); }
         juce::int64 getPosition() override { return position; }
 
@@ -105,36 +118,50 @@ namespace
             if (wentBack)
                 return true;
             position += (juce::int64) size;
-            if (headerSent || ! patchWavHeader)
+            if (startSent)
                 return out->write (data, size);
 
-            header.insert (header.end(), static_cast<const std::uint8_t*> (data), static_cast<const std::uint8_t*> (data) + size);
-            const auto dataChunk = endOfDataChunkHeader();
-            if (! dataChunk)
-                return true;
+            start.insert (start.end(), static_cast<const std::uint8_t*> (data), static_cast<const std::uint8_t*> (data) + size);
+            if (patchWavHeader && ! headerPatched)
+            {
+                const auto dataChunk = endOfDataChunkHeader();
+                if (! dataChunk)
+                    return true;
 
-            putLittle32 (header.data() + 4, lengthLeftOpen);
-            putLittle32 (header.data() + *dataChunk - 4, lengthLeftOpen);
-            if (floatingPoint && header.size() >= formatChunksStart + formatChunksLength)
-                giveFloatTheFullFormatChunk (header.data() + formatChunksStart, lengthLeftOpen);
-            headerSent = true;
-            return out->write (header.data(), header.size());
+                putLittle32 (start.data() + 4, lengthLeftOpen);
+                putLittle32 (start.data() + *dataChunk - 4, lengthLeftOpen);
+                if (floatingPoint && start.size() >= formatChunksStart + formatChunksLength)
+                    giveFloatTheFullFormatChunk (start.data() + formatChunksStart, lengthLeftOpen);
+                headerPatched = true;
+            }
+            return start.size() < startInOneWrite || sendStart();
         }
 
     private:
         // Where the samples begin, once the bytes so far reach that far.
         std::optional<size_t> endOfDataChunkHeader() const
         {
-            for (size_t at = 12; at + 8 <= header.size(); at += 8 + little32 (header.data() + at + 4))
-                if (std::memcmp (header.data() + at, "data", 4) == 0)
+            for (size_t at = 12; at + 8 <= start.size(); at += 8 + little32 (start.data() + at + 4))
+                if (std::memcmp (start.data() + at, "data", 4) == 0)
                     return at + 8;
             return std::nullopt;
         }
 
+        bool sendStart()
+        {
+            if (startSent)
+                return true;
+            startSent = true;
+            const auto first = std::min (start.size(), startInOneWrite);
+            const bool sent = out->write (start.data(), first) && out->write (start.data() + first, start.size() - first);
+            start = {};
+            return sent;
+        }
+
         std::unique_ptr<juce::OutputStream> out;
         const bool patchWavHeader, floatingPoint;
-        std::vector<std::uint8_t> header;
-        bool headerSent = false, wentBack = false;
+        std::vector<std::uint8_t> start;
+        bool headerPatched = false, startSent = false, wentBack = false;
         juce::int64 position = 0;
     };
 } // namespace

@@ -100,12 +100,19 @@ namespace
         }
         ~SignalsHeld() { ::pthread_sigmask (SIG_SETMASK, &previous, nullptr); }
 
+        // The mask as it was before, which a child started meanwhile is given.
+        const sigset_t& previousMask() const noexcept { return previous; }
+
     private:
         sigset_t previous;
     };
 
+    // A child inherits the mask of the thread that starts it, and the stopping signals are held
+    // then: left so, a stop would wait in the child until the batch was gone and the child died
+    // of a broken pipe with its temporary file still there. The child is given the mask from
+    // before the hold, so the stop reaches it and its own handler cleans up.
     std::variant<pid_t, std::string> start (const std::string& program, const std::vector<std::string>& arguments,
-                                            int outputPipe[2], int progressPipe[2])
+                                            int outputPipe[2], int progressPipe[2], const sigset_t& childMask)
     {
         std::vector<char*> argv;
         for (const auto& argument : arguments)
@@ -127,8 +134,14 @@ namespace
         posix_spawn_file_actions_adddup2 (&actions, outputPipe[1], STDERR_FILENO);
         posix_spawn_file_actions_adddup2 (&actions, progressPipe[1], childProgressDescriptor);
 
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        posix_spawnattr_setsigmask (&attributes, &childMask);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK);
+
         pid_t child = 0;
-        const int failed = ::posix_spawn (&child, program.c_str(), &actions, nullptr, argv.data(), environment.data());
+        const int failed = ::posix_spawn (&child, program.c_str(), &actions, &attributes, argv.data(), environment.data());
+        posix_spawnattr_destroy (&attributes);
         posix_spawn_file_actions_destroy (&actions);
         if (failed != 0)
             return "cannot start " + quotedPath (program) + ": " + systemReason (failed);
@@ -209,7 +222,7 @@ int renderBatch (const RenderOptions& options, const std::string& program, std::
             int cleanupSlot = -1;
             {
                 const SignalsHeld held; // a stop now reaches the child too
-                started = start (program, arguments, outputPipe, progressPipe);
+                started = start (program, arguments, outputPipe, progressPipe, held.previousMask());
                 if (auto* child = std::get_if<pid_t> (&started))
                     cleanupSlot = interruptCleanup::rememberChild (*child);
             }

@@ -1,10 +1,12 @@
 #include "InterruptCleanup.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vell::render::interruptCleanup
@@ -32,7 +34,22 @@ namespace
             if (const pid_t child = children[i].load(); child > 0)
                 ::kill (child, signalNumber);
 
-        ::signal (signalNumber, SIG_DFL);
+        // The children remove their own temporary files; the program ends only once they have,
+        // so that whoever waits for it finds the folder clean. A second stop while they do so
+        // ends it at once: the signals take their default course from here on.
+        sigset_t stopping;
+        sigemptyset (&stopping);
+        for (const int stop : { SIGINT, SIGTERM, SIGHUP })
+        {
+            ::signal (stop, SIG_DFL);
+            sigaddset (&stopping, stop);
+        }
+        ::pthread_sigmask (SIG_UNBLOCK, &stopping, nullptr);
+
+        for (int i = 0; i < slotCount; ++i)
+            if (const pid_t child = children[i].load(); child > 0)
+                while (::waitpid (child, nullptr, 0) < 0 && errno == EINTR) {}
+
         ::raise (signalNumber);
     }
 } // namespace

@@ -6,11 +6,12 @@ namespace vell::render
 {
 
 // What must not outlive the program when SIGINT, SIGTERM or SIGHUP ends it: half-written
-// temporary files are removed and child renders are passed the same signal. The handler then
-// lets the signal take its default course, so the exit status stays the usual 128 + signal.
+// temporary files are removed and child renders are passed the same signal and waited for.
+// The handler then lets the signal take its default course, so the exit status stays the
+// usual 128 + signal.
 //
 // Everything the handler touches is prepared beforehand in fixed storage, and it calls only
-// unlink, kill, signal and raise, which are safe in a signal handler.
+// unlink, kill, signal, pthread_sigmask, waitpid and raise, which are safe in a signal handler.
 namespace interruptCleanup
 {
     // Once per process, before the first temporary file is made.

@@ -10,11 +10,11 @@ set -euo pipefail
 dsp_packages=(build-essential cmake ccache libgtest-dev libsimde-dev lv2-dev)
 packages=(
     "${dsp_packages[@]}" pkg-config git
-    juce-modules-source liblilv-dev lilv-utils jalv jackd2 libsndfile1-dev sordi
+    juce-modules-source liblilv-dev lilv-utils jalv jackd2 libjack-jackd2-dev libsndfile1-dev sordi
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev
     libgl-dev libgtk-3-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
-    libebur128-dev sox
+    libebur128-dev sox ffmpeg python3
     libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth
