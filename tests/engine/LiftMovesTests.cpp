@@ -77,6 +77,7 @@ TEST (LiftMoves, AscendsRiserPlaysAgainEachTimeLiftIsPushedBackUp)
         { "full, pulled below the riser to 0.5, pushed to 0.95", { { 1.0f, 2.5 }, { 0.5f, 0.5 }, { 0.95f, 0.5 } }, true },
         { "full, pulled back to 0.8 and left there", { { 1.0f, 2.5 }, { 0.8f, 0.5 }, { 0.8f, 0.5 } }, false },
         { "held at full", { { 1.0f, 2.5 }, { 1.0f, 1.0 } }, false },
+        { "pushed to 0.8, just past where the riser starts", { { 0.8f, 2.5 }, { 0.8f, 0.5 } }, false },
         { "pushed only to 0.7, below where the riser starts", { { 0.7f, 2.5 }, { 0.7f, 0.5 } }, false },
     };
 
