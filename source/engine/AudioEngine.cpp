@@ -41,9 +41,9 @@ namespace
     }
 
     // Frames neither stage plays leave as the played ones read their input: infinity and NaN as
-    // 0, every finite sample bit for bit. Where the stages come to rest within a block depends on
-    // where the host's blocks are cut, so a non-finite sample handed back as it came there would
-    // let the cut decide the output.
+    // 0, every finite sample bit for bit. Which resting frames still go through the stages and
+    // which are skipped depends on where the host's blocks are cut, so a non-finite sample handed
+    // back as it came there would let the cut decide the output.
     void silenceNonFinite (float* const* channels, int numChannels, int first, int end) noexcept
     {
         for (int ch = 0; ch < numChannels; ++ch)
