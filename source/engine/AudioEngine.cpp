@@ -40,6 +40,18 @@ namespace
         return minGain < 1.0f ? -20.0f * std::log10 (minGain) : 0.0f;
     }
 
+    // Frames neither stage plays leave as the played ones read their input: infinity and NaN as
+    // 0, every finite sample bit for bit. Which resting frames still go through the stages and
+    // which are skipped depends on where the host's blocks are cut, so a non-finite sample handed
+    // back as it came there would let the cut decide the output.
+    void silenceNonFinite (float* const* channels, int numChannels, int first, int end) noexcept
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int k = first; k < end; ++k)
+                if (! isFiniteValue (channels[ch][k]))
+                    channels[ch][k] = 0.0f;
+    }
+
     // A control as the engine plays it: held to its parameter's range, 0 when it is no number.
     float sanitised (float value, Parameter parameter) noexcept
     {
@@ -95,10 +107,15 @@ EngineMeters AudioEngine::process (const EngineSettings& settings, float* const*
     const ScopedFlushDenormals flushDenormals;
 
     const auto block = beginBlock (settings);
-    if (! block.needsSamples)
-        return {}; // untouched
+    const int numProcessedChannels = std::min (numChannels, this->numChannels);
 
-    return processFrames (channels, std::min (numChannels, this->numChannels), numFrames, block.gateClosing);
+    if (! block.needsSamples)
+    {
+        silenceNonFinite (channels, numProcessedChannels, 0, numFrames);
+        return {};
+    }
+
+    return processFrames (channels, numProcessedChannels, numFrames, block.gateClosing);
 }
 
 AudioEngine::BlockPlan AudioEngine::beginBlock (const EngineSettings& settings) noexcept
@@ -211,6 +228,7 @@ EngineMeters AudioEngine::processStagesInTurn (float* const* channels, int c, in
 {
     const auto mass = runMassOverBlock (channels, c, numSamples);
     const auto lift = runLiftOverBlock (channels, c, numSamples, gateClosing, mass.restsFrom);
+    silenceNonFinite (channels, c, lift.framesRun, numSamples);
 
     return { gainReductionDbFor (mass.minGain), lift.meters.highPassHz, lift.meters.ambienceLevel };
 }

@@ -28,7 +28,8 @@ public:
 
     // Processes min(numChannels, prepared channels) channels of numFrames frames in place and
     // returns what the block leaves for the meters. The settings arrive as the host holds them
-    // and are made safe here; a block in which both stages rest leaves the samples untouched.
+    // and are made safe here. Infinity and NaN always leave as 0, played or not; frames at which
+    // both stages rest hand every finite sample back bit for bit.
     EngineMeters process (const EngineSettings& settings, float* const* channels, int numChannels,
                           int numFrames) noexcept;
 
@@ -51,7 +52,7 @@ private:
 
     struct BlockPlan
     {
-        bool needsSamples = false; // false: both stages at rest, the buffer passes untouched
+        bool needsSamples = false; // false: both stages at rest, only non-finite samples change
         bool gateClosing = false;  // the Lift output is fading to dry with its amount held
     };
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace vell
 {
@@ -35,15 +37,26 @@ struct Session
     std::vector<Stretch> stretches;
 };
 
-// Plays the session with each stretch cut into blocks of at most blockSize frames.
-TestBuffer play (const Session& session, int blockSize)
+int lengthOf (const Session& session)
 {
     int total = 0;
     for (const auto& stretch : session.stretches)
         total += stretch.frames;
+    return total;
+}
 
-    TestBuffer buffer (2, total);
+TestBuffer noise (int frames)
+{
+    TestBuffer buffer (2, frames);
     testing::fillNoise (buffer, 0.5f);
+    return buffer;
+}
+
+// Plays the session over input (noise unless given) with each stretch cut into blocks of at
+// most blockSize frames.
+TestBuffer play (const Session& session, int blockSize, const TestBuffer* input = nullptr)
+{
+    TestBuffer buffer = input != nullptr ? *input : noise (lengthOf (session));
 
     AudioEngine engine;
     engine.prepare (rate, 4096, 2);
@@ -92,6 +105,68 @@ TEST (BlockSplits, TheOutputDoesNotDependOnWhereBlocksBegin)
                 const auto& expected = whole.channel (ch);
                 const auto& actual = split.channel (ch);
                 const auto differs = std::mismatch (expected.begin(), expected.end(), actual.begin());
+                ASSERT_TRUE (differs.first == expected.end())
+                    << session.name << ", blocks of " << blockSize << ": channel " << ch << " differs from frame "
+                    << (differs.first - expected.begin());
+            }
+        }
+    }
+}
+
+// Where the stages come to rest, and so where a block stops being processed, depends on where
+// the blocks are cut (a rest that falls on the last frame of a run of the Lift stage takes the
+// next frame along). So what a sample becomes must not depend on whether it was processed: a
+// non-finite sample leaves as 0 either way, and at rest a finite one passes bit for bit.
+TEST (BlockSplits, NonFiniteSamplesLeaveAsZeroWhereverTheStagesComeToRest)
+{
+    // Each session ends with 3000 frames in which both stages are let go: at 48 kHz Lift falls
+    // in 1056 frames, Mass in 816 and the Bloom gate closes in 240, so the last 1500 rest.
+    const Session sessions[] = {
+        { "Lift let go under Classic",
+          { { { .lift = 1.0f, .style = classic }, 3000 }, { { .lift = 0.0f, .style = classic }, 3000 } } },
+        { "Mass let go", { { { .mass = 1.0f, .driveDb = 6.0f }, 3000 }, { { .mass = 0.0f, .driveDb = 6.0f }, 3000 } } },
+        { "Lift let go under Bloom: the gate closes with the amount held",
+          { { { .lift = 0.8f, .style = bloom }, 3000 }, { { .lift = 0.0f, .style = bloom }, 3000 } } },
+        { "both let go together",
+          { { { .mass = 0.6f, .lift = 1.0f, .style = surge }, 3000 }, { { .mass = 0.0f, .lift = 0.0f, .style = surge }, 3000 } } },
+    };
+    constexpr int restingFrames = 1500;
+
+    for (const auto& session : sessions)
+    {
+        const int length = lengthOf (session);
+        TestBuffer input = noise (length);
+        constexpr float nonFinite[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                        -std::numeric_limits<float>::infinity() };
+        for (int i = 0; i < length; ++i)
+        {
+            if (i % 3 == 0)
+                input.channel (0)[(size_t) i] = nonFinite[(size_t) (i / 3) % 3];
+            if (i % 5 == 0)
+                input.channel (1)[(size_t) i] = nonFinite[(size_t) (i / 5) % 3];
+        }
+
+        const auto whole = play (session, 1 << 20, &input);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+            {
+                const float x = input.channel (ch)[(size_t) i], y = whole.channel (ch)[(size_t) i];
+                ASSERT_TRUE (std::isfinite (y)) << session.name << ": channel " << ch << " frame " << i;
+                if (i >= length - restingFrames)
+                    ASSERT_TRUE (testing::sameBits (y, std::isfinite (x) ? x : 0.0f))
+                        << session.name << ", at rest: channel " << ch << " frame " << i;
+            }
+
+        // Every block size up to two runs of the Lift stage, so that some cutting puts the rest on
+        // the last frame of a run and some do not.
+        for (int blockSize = 1; blockSize <= 129; ++blockSize)
+        {
+            const auto split = play (session, blockSize, &input);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto& expected = whole.channel (ch);
+                const auto& actual = split.channel (ch);
+                const auto differs = std::mismatch (expected.begin(), expected.end(), actual.begin(), testing::sameBits);
                 ASSERT_TRUE (differs.first == expected.end())
                     << session.name << ", blocks of " << blockSize << ": channel " << ch << " differs from frame "
                     << (differs.first - expected.begin());

@@ -185,14 +185,18 @@ TEST (EngineProcess, SanitisedArgumentsBehaveLikeTheirSafeValues)
     }
 }
 
-TEST (EngineProcess, BothStagesAtRestLeaveTheBufferUntouched)
+TEST (EngineProcess, BothStagesAtRestHandFiniteSamplesBackBitForBit)
 {
     PreparedEngine p;
     TestBuffer buffer (2, 512);
     testing::fillNoise (buffer, 0.5f);
     buffer.channel (0)[3] = nan;
+    buffer.channel (1)[5] = -inf;
     buffer.channel (1)[7] = 1.0e-40f; // a denormal, which a flushing pass would zero
-    const TestBuffer original = buffer;
+    buffer.channel (0)[9] = -0.0f;
+    TestBuffer expected = buffer;
+    expected.channel (0)[3] = 0.0f; // infinity and NaN leave as 0, as a played frame reads them
+    expected.channel (1)[5] = 0.0f;
 
     EngineMeters meters { 1.0f, 1.0f, 1.0f };
     for (int block = 0; block < 3; ++block)
@@ -200,7 +204,7 @@ TEST (EngineProcess, BothStagesAtRestLeaveTheBufferUntouched)
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 512; ++i)
-            ASSERT_TRUE (testing::sameBits (buffer.channel (ch)[(size_t) i], original.channel (ch)[(size_t) i])) << ch << ", " << i;
+            ASSERT_TRUE (testing::sameBits (buffer.channel (ch)[(size_t) i], expected.channel (ch)[(size_t) i])) << ch << ", " << i;
 
     EXPECT_EQ (meters.gainReductionDb, 0.0f);
     EXPECT_EQ (meters.liftHighPassHz, 0.0f);
@@ -213,7 +217,7 @@ TEST (EngineProcess, StopsWithinTheBlockOnceBothStagesRest)
     p.run (4000, { .mass = 1.0f }, 500);
 
     // Mass falls to 0 over 816 samples: sample 815 is the first silent one, where the state is
-    // cleared. Nothing after it is touched, not even a NaN.
+    // cleared. After it, finite samples pass as they came and a NaN leaves as 0.
     TestBuffer buffer (2, 2000);
     testing::fillNoise (buffer, 0.5f);
     for (int ch = 0; ch < 2; ++ch)
@@ -224,7 +228,7 @@ TEST (EngineProcess, StopsWithinTheBlockOnceBothStagesRest)
     testing::processBlock (p.engine, buffer, {});
 
     EXPECT_EQ (buffer.channel (0)[815], 0.0f); // processed: the NaN became 0
-    EXPECT_TRUE (std::isnan (buffer.channel (0)[900]));
+    EXPECT_TRUE (testing::sameBits (buffer.channel (0)[900], 0.0f));
     EXPECT_EQ (buffer.channel (1)[1999], 0.25f);
     EXPECT_EQ (p.inspect.envelope(), 0.0f);
     EXPECT_EQ (p.inspect.massChannel (0).presenceLowpass, 0.0f);

@@ -64,6 +64,27 @@ TEST (MassStage, QuietLowMaterialIsRaisedByAboutTwoPointThree)
     EXPECT_NEAR (gainAt ({ .mass = 0.5f }, 40.0), 1.0 + 1.302 * 0.25, 0.004);
 }
 
+// Drive sets how hard the signal hits the compressor and the saturator, and the dry part of the
+// mix is not driven (README, Playing it). Quiet material meets neither: it lies far below the
+// knee and in the saturator's straight part, so Drive turned down from 0 dB leaves it where Mass
+// puts it, "up to about +7 dB at full Mass". (Turned up, Drive also brings make-up of its own.)
+TEST (MassStage, TurningDriveDownLeavesQuietMaterialWhereMassPutsIt)
+{
+    const auto decibels = [] (double gain) { return 20.0 * std::log10 (gain); };
+    constexpr double hz = 100.0;
+
+    for (const float mass : { 1.0f, 0.6f })
+    {
+        const double atZero = decibels (gainAt ({ .mass = mass }, hz));
+        if (mass == 1.0f)
+            EXPECT_NEAR (atZero, 7.0, 0.5);
+
+        for (const float driveDb : { -18.0f, -12.0f, -6.0f, -1.0f })
+            EXPECT_NEAR (decibels (gainAt ({ .mass = mass, .driveDb = driveDb }, hz)), atZero, 0.02)
+                << "Mass " << mass << ", Drive " << driveDb << " dB";
+    }
+}
+
 TEST (MassStage, StaticCurvePoints)
 {
     const float detectorCoeff = 0.015585f; // 120 Hz at 48 kHz

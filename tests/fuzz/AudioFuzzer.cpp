@@ -5,11 +5,12 @@
 // on two fresh engines, once cut into blocks as written and once with the same stream cut
 // differently (every control change at the same sample), and what must always hold is checked:
 //
-// 1. Every output sample of a finite input sample is finite and within the bound below; a
-//    non-finite input sample comes back either as it came (a resting engine leaves the host's
-//    buffer alone) or finite and within the bound for an input of 0, which is how every stage
-//    reads it. No reset is needed for that: nothing non-finite ever reaches a stage's memory,
-//    so a finite sample right after a NaN is held to the same bound as any other.
+// 1. On the channels a call processes, every output sample is finite and within the bound below:
+//    a non-finite input sample is held to the bound for an input of 0, which is how every stage
+//    reads it, and leaves as 0 where both stages rest. No reset is needed for that: nothing
+//    non-finite ever reaches a stage's memory, so a finite sample right after a NaN is held to
+//    the same bound as any other. Channels a call does not process (beyond its channel count or
+//    the prepared one) come back as they came, bit for bit.
 // 2. The process calls neither allocate nor lock (RealTimeAudit in the ordinary build; under
 //    AddressSanitizer, which interposes the same functions, allocations are counted through the
 //    sanitizer's own allocation hooks and locks go unchecked), nor raise the floating-point
@@ -535,14 +536,39 @@ void describeBlockAt (const Script& script, int frame)
         }
 }
 
+// Per frame of the stream, how many of its channels the engine processes: those of the call, at
+// most as many as the engine was prepared for (which it holds to one or two).
+std::vector<int> processedChannelsPerFrame (const Script& script)
+{
+    std::vector<int> processed (script.input[0].size(), 0);
+    int prepared = 0;
+    for (const auto& step : script.steps)
+    {
+        if (step.kind == Step::Kind::prepare)
+            prepared = std::clamp (step.preparation.numChannels, 1, 2);
+        else if (step.kind == Step::Kind::process)
+            std::fill_n (processed.begin() + step.start, step.numFrames, std::min (step.numChannels, prepared));
+    }
+    return processed;
+}
+
 void checkOutput (const Script& script, const std::vector<float> (&output)[2])
 {
+    const auto processedChannels = processedChannelsPerFrame (script);
+
     for (int ch = 0; ch < 2; ++ch)
         for (std::size_t i = 0; i < output[ch].size(); ++i)
         {
             const float x = script.input[ch][i], y = output[ch][i];
-            if (! std::isfinite (x) && sameBits (x, y))
-                continue; // handed back untouched
+            if (ch >= processedChannels[i])
+            {
+                if (sameBits (x, y))
+                    continue;
+
+                std::fprintf (stderr, "channel %d frame %zu: input %a, output %a\n", ch, i, (double) x, (double) y);
+                describeBlockAt (script, (int) i);
+                require (false, "a channel the call does not process comes back as it came");
+            }
 
             const float level = std::isfinite (x) ? std::max (std::abs (x), 1.0f) : 1.0f; // read as 0
             if (std::isfinite (y) && std::abs (y) <= level * (1.0f + relativeHeadroom) + headroom)
@@ -551,7 +577,7 @@ void checkOutput (const Script& script, const std::vector<float> (&output)[2])
             std::fprintf (stderr, "channel %d frame %zu: input %g, output %g\n", ch, i, (double) x, (double) y);
             describeBlockAt (script, (int) i);
             require (std::isfinite (y), std::isfinite (x) ? "a finite input sample comes out finite"
-                                                          : "a non-finite input sample comes out as it came or finite");
+                                                          : "a non-finite input sample comes out finite");
             require (false, "the output stays within max (|x|, 1) + 128");
         }
 }

@@ -65,9 +65,9 @@ inline void fillBlock (juce::AudioBuffer<float>& buffer, Material material, juce
 // the high-pass) near 2.1; three catches a runaway network or a gain gone wrong at once.
 inline constexpr float outputBound = 3.0f;
 
-// What a processed block did with its input. A plug-in at rest hands samples back untouched,
-// garbage included, which is the host's own data; what it must never do is make a non-finite
-// sample of its own.
+// What a processed block did with its input. A bypassed plug-in hands samples back untouched,
+// garbage included, which is the host's own data (the engine itself, playing or at rest, turns
+// infinity and NaN into 0); what it must never do is make a non-finite sample of its own.
 struct BlockCheck
 {
     int madeNonFinite = 0; // non-finite output samples that were not passed through as they came
