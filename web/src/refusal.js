@@ -14,7 +14,8 @@ export class RefusedFile extends Error {
 export const quotedName = (name) => `'${name}'`;
 
 const seconds = (frames, sampleRate) => `${(frames / sampleRate).toFixed(3)} s`;
-const again = 'copy or export it again and choose the whole file';
+const again = 'copy or export it again';
+const incomplete = `the file is incomplete, so ${again}`;
 
 export const refuse = {
     notAudio: (what) => new RefusedFile((q) => `${q} is ${what}, not a sound file the page can play; choose a WAV, AIFF or FLAC file`),
@@ -28,7 +29,9 @@ export const refuse = {
     damaged: (container, what) => new RefusedFile((q) => `${q} is a damaged ${container}: ${what}; ${again}`),
     // The sample data ends before the header says it does.
     cutShort: (promised, present, sampleRate) => new RefusedFile((q) => `${q} is cut short: its header promises `
-        + `${seconds(promised, sampleRate)} of audio but it holds ${seconds(present, sampleRate)} (${present} frames); ${again}`),
+        + `${seconds(promised, sampleRate)} of audio but it holds ${seconds(present, sampleRate)} (${present} frames); ${incomplete}`),
+    rate: (sampleRate) => new RefusedFile((q) => `${q} is at ${sampleRate} Hz, a rate this browser cannot play; `
+                                                 + 'resample it, or render it with tavorn-render'),
     // A part of the file other than the samples runs past its end.
-    endsInside: (part) => new RefusedFile((q) => `${q} is cut short: it ends inside its ${part}; ${again}`),
+    endsInside: (part) => new RefusedFile((q) => `${q} is cut short: it ends inside its ${part}; ${incomplete}`),
 };

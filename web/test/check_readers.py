@@ -121,7 +121,7 @@ def main():
             name = path.name
             if difference is None:
                 check(name not in known, f"{name}: tavorn-render reads the same" + (" (named in renderer-differs.txt: remove it there)" if name in known else ""))
-            elif name in known and not args.strict:
+            elif name in known and not (args.strict and not known[name].startswith("by design")):
                 print(f"known {name}: tavorn-render on main differs: {difference}; {known[name]}")
             else:
                 check(False, f"{name}: tavorn-render reads the same ({difference})")

@@ -3,7 +3,10 @@
 flac and libsndfile write them (metadata, broadcast extension, RF64, pipes, pictures, tags), and
 small files built here byte by byte, one for each rule of the chunk layouts.
 
-usage: web/test/make_fixtures.py OUT_DIR      writes the files and OUT_DIR/manifest.json
+usage: web/test/make_fixtures.py OUT_DIR [SECONDS]    writes the files and OUT_DIR/manifest.json
+
+SECONDS (default 0.25) is how long most files are; the fuzzer starts from short ones, for which
+the refusals' figures in the manifest do not hold.
 
 Each manifest entry names a file and what reading it must give:
   {"same": "REF"}   the samples libsndfile reads from the file REF (a plain file, made by a tool)
@@ -22,6 +25,7 @@ import numpy
 import soundfile
 
 out = pathlib.Path(sys.argv[1])
+seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 0.25
 out.mkdir(parents=True, exist_ok=True)
 manifest = []
 
@@ -36,10 +40,10 @@ def run(*command, stdout=None):
         sys.exit(f"{' '.join(map(str, command))}: {result.stderr}")
 
 
-def ffmpeg(name, *options, source="sine=f=440:d=0.3:r=44100", channels=2, rate=44100):
+def ffmpeg(name, *options, source=f"sine=f=440:d={seconds * 1.2}:r=44100", channels=2, rate=44100):
     # Two sines a fifth apart, so the channels differ, with a little noise for the low bits.
-    run("ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", source, "-f", "lavfi", "-i", f"sine=f=660:d=0.3:r={rate}",
-        "-f", "lavfi", "-i", f"anoisesrc=d=0.3:a=0.02:r={rate}:seed=7",
+    run("ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", source, "-f", "lavfi", "-i", f"sine=f=660:d={seconds * 1.2}:r={rate}",
+        "-f", "lavfi", "-i", f"anoisesrc=d={seconds * 1.2}:a=0.02:r={rate}:seed=7",
         "-filter_complex", f"[0][2]amix=inputs=2:normalize=0[l];[1][2]amix=inputs=2:normalize=0[r];[l][r]amerge=inputs=2,"
         f"pan={'stereo|c0=c0|c1=c1' if channels == 2 else 'mono|c0=c0'}",
         *options, str(out / name))
@@ -47,7 +51,7 @@ def ffmpeg(name, *options, source="sine=f=440:d=0.3:r=44100", channels=2, rate=4
 
 def ffmpeg_pipe(name, *options):
     with open(out / name, "wb") as file:
-        run("ffmpeg", "-nostdin", "-f", "lavfi", "-i", "sine=f=330:d=0.2:r=48000", *options, "-", stdout=file)
+        run("ffmpeg", "-nostdin", "-f", "lavfi", "-i", f"sine=f=330:d={seconds * 0.8}:r=48000", *options, "-", stdout=file)
 
 
 # Files as tools write them; libsndfile's reading of each is what the page must read.
@@ -77,16 +81,16 @@ for name in ("ffmpeg-16.wav", "ffmpeg-24.wav", "ffmpeg-32.wav", "ffmpeg-float.wa
 ffmpeg_pipe("ffmpeg-pipe.wav", "-c:a", "pcm_s16le", "-f", "wav")
 ffmpeg_pipe("ffmpeg-pipe-rf64.wav", "-c:a", "pcm_s16le", "-rf64", "always", "-f", "wav")
 ffmpeg_pipe("ffmpeg-pipe.flac", "-c:a", "flac", "-f", "flac")
-ffmpeg("ffmpeg-pipe-reference.wav", "-c:a", "pcm_s16le", source="sine=f=330:d=0.2:r=48000")
+ffmpeg("ffmpeg-pipe-reference.wav", "-c:a", "pcm_s16le", source=f"sine=f=330:d={seconds * 0.8}:r=48000")
 # That reference is stereo from the mixing graph; the pipes are mono, so make a mono one.
-run("ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", "sine=f=330:d=0.2:r=48000", "-c:a", "pcm_s16le", str(out / "pipe-reference.wav"))
+run("ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", f"sine=f=330:d={seconds * 0.8}:r=48000", "-c:a", "pcm_s16le", str(out / "pipe-reference.wav"))
 expect("ffmpeg-pipe.wav", same="pipe-reference.wav")
 expect("ffmpeg-pipe-rf64.wav", same="pipe-reference.wav")
 expect("ffmpeg-pipe.flac", same="pipe-reference.wav")
 
 # sox, with comments (LIST/INFO in WAV, ANNO/COMT in AIFF, VORBIS_COMMENT in FLAC).
 sox_source = ["-r", "32000", "-c", "2", "-n"]
-sox_synth = ["synth", "0.25", "sine", "200", "sine", "1234"]
+sox_synth = ["synth", str(seconds), "sine", "200", "sine", "1234"]
 for name, options in (("sox-16.wav", ["-b", "16"]), ("sox-24.wav", ["-b", "24"]), ("sox-32.wav", ["-b", "32"]),
                       ("sox-float.wav", ["-e", "floating-point", "-b", "32"]), ("sox-u8.wav", ["-b", "8", "-e", "unsigned-integer"]),
                       ("sox-24.aiff", ["-b", "24"]), ("sox-16.aifc", ["-b", "16"]),

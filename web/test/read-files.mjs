@@ -8,14 +8,9 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { readAudioFile, RefusedFile, quotedName } from '../src/wav.js';
+import { interleaved } from './interleave.mjs';
 
 const [outDir, ...paths] = process.argv.slice(2);
-
-export function interleaved(channels) {
-    const frames = channels[0].length, out = new Float32Array(frames * channels.length);
-    channels.forEach((samples, c) => { for (let i = 0; i < frames; ++i) out[i * channels.length + c] = samples[i]; });
-    return out;
-}
 
 for (const path of paths) {
     const name = basename(path);
