@@ -38,20 +38,18 @@ function readFormat(bytes, view, start, size) {
 
 export function readWav(bytes, rf64) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    let format = null, data = null, ds64DataSize = null;
+    let format = null, data = null, ds64DataSize; // undefined: no ds64 chunk; null: its length left open
     walkChunks(bytes, view, true, 'data', (id, start, size) => {
-        if (id === 'ds64' && rf64 && ds64DataSize === null) {
+        if (id === 'ds64' && rf64 && ds64DataSize === undefined) {
             if (size < 16) throw refuse.damaged('RF64 file', 'its ds64 chunk is too short');
-            ds64DataSize = view.getUint32(start + 8, true) + view.getUint32(start + 12, true) * 2 ** 32;
+            const low = view.getUint32(start + 8, true), high = view.getUint32(start + 12, true);
+            // Left open in 64 bits as in 32: zero, or every bit set.
+            ds64DataSize = low === high && lengthLeftOpen(low) ? null : low + high * 2 ** 32;
         } else if (id === 'fmt ' && !format) {
             format = readFormat(bytes, view, start, size);
         } else if (id === 'data' && !data) {
-            let length = size;
-            if (rf64 && size === 0xffffffff && ds64DataSize !== null)
-                length = ds64DataSize === 2 ** 64 - 1 ? null : ds64DataSize; // -1 leaves it open too
-            else if (lengthLeftOpen(size))
-                length = null;
-            if (length === 0) length = null;
+            const length = rf64 && size === 0xffffffff && ds64DataSize !== undefined ? ds64DataSize
+                : lengthLeftOpen(size) ? null : size;
             data = { start, length };
             // Open-ended data runs to the end of the file; so does data cut off.
             return length === null || start + length > bytes.byteLength;

@@ -190,6 +190,7 @@ open_data = b"data" + struct.pack("<I", 0xffffffff) + samples16
 write("rf64.wav", riff(ds64(len(samples16)), fmt, open_data, form=b"RF64", size=0xffffffff), **same16)
 write("rf64-then-chunks.wav", riff(ds64(len(samples16)), fmt, open_data, info, form=b"RF64", size=0xffffffff), **same16)
 write("rf64-open.wav", riff(ds64(2 ** 64 - 1), fmt, open_data, form=b"RF64", size=0xffffffff), **same16)
+write("rf64-open-zero.wav", riff(ds64(0), fmt, open_data, form=b"RF64", size=0xffffffff), **same16)
 write("rf64-without-ds64.wav", riff(fmt, open_data, form=b"RF64", size=0xffffffff), **same16)
 
 # AIFF: an offset and block size before the samples, chunks around them in any order.
@@ -219,6 +220,9 @@ write("aiff-offset.aiff", aiff(comm, odd_anno, ssnd(offset=8, block=4096)), **sa
 write("aiff-odd-offset.aiff", aiff(comm, ssnd(offset=3, block=0) + b"\0"), **same16)
 write("aiff-ssnd-first.aiff", aiff(ssnd(offset=4), odd_anno, comm, mark), **same16)
 write("aiff-ssnd-open.aiff", aiff(comm, ssnd(size=0)), **same16)
+# Sound data past the frames COMM counts (a writer's block padding) is not samples.
+padded = b"SSND" + struct.pack(">III", 8 + len(big16) + 64, 0, 0) + big16 + b"\x7f" * 64
+write("aiff-ssnd-padded.aiff", aiff(comm, padded, anno), **same16)
 comm_c = lambda code, bits=16: chunk(b"COMM", struct.pack(">hIh", 2, frames16, bits) + extended(32000) + code + b"\x00", little=False)
 write("aifc-none.aifc", aiff(chunk(b"FVER", b"\xa2\x80\x51\x40", little=False), comm_c(b"NONE"), ssnd(), form=b"AIFC"), **same16)
 sowt = b"SSND" + struct.pack(">III", 8 + len(samples16), 0, 0) + samples16
