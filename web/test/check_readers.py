@@ -20,7 +20,7 @@ import tempfile
 import numpy
 import soundfile
 
-from renderer_reading import renderer_readings, same_samples
+from renderer_reading import renderer_readings, renderer_stream_reading, same_samples
 
 here = pathlib.Path(__file__).parent
 failures = []
@@ -116,6 +116,8 @@ def main():
                     difference = f"the renderer read other than the page's {frames} frames"
                 else:
                     difference = same_samples(mine[1], samples[:frames])
+            elif "was stopped by signal" in refused[path]:
+                difference = f"the renderer did not finish ({refused[path]})"
             else:
                 difference = None if mine[0] == "refused" else f"the renderer refuses ({refused[path]})"
             name = path.name
@@ -125,6 +127,16 @@ def main():
                 print(f"known {name}: tavorn-render on main differs: {difference}; {known[name]}")
             else:
                 check(False, f"{name}: tavorn-render reads the same ({difference})")
+
+            # The renderer reads a WAV stream from standard input too; where its two readings of
+            # the same bytes part, that is the renderer's to settle, so it is only reported.
+            if path.suffix == ".wav" and path in rendered:
+                streamed = renderer_stream_reading(args.renderer, path)
+                rate, samples = rendered[path]
+                parted = streamed if isinstance(streamed, str) else \
+                    (f"rate {streamed[0]}" if streamed[0] != rate else same_samples(samples, streamed[1]))
+                if parted:
+                    print(f"note  {name}: tavorn-render reads it otherwise from standard input: {parted}")
 
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0

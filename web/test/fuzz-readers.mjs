@@ -65,7 +65,15 @@ function floatWavSamples(bytes) {
     throw new Error('the renderer wrote no data chunk');
 }
 
+// The renderer's reading of each input; those a batch that ran out of time left unread are
+// read again one at a time, so that one slow file does not mark the others.
 function rendererRead(inputs) {
+    const results = rendererBatch(inputs, 60);
+    results.forEach((result, i) => { if (result.timedOut) results[i] = rendererBatch([inputs[i]], 20)[0]; });
+    return results;
+}
+
+function rendererBatch(inputs, seconds) {
     const scratch = mkdtempSync(join(tmpdir(), 'fuzz-readers-'));
     try {
         mkdirSync(join(scratch, 'out'));
@@ -76,7 +84,7 @@ function rendererRead(inputs) {
         });
         // A header that promises hours the file does not hold makes the renderer on main render
         // them: the outputs are capped (the render then stops by signal 25), and so is the time.
-        const run = spawnSync('timeout', ['--kill-after=5', '60', 'bash', '-c', 'ulimit -f 51200 && exec "$@"', 'render',
+        const run = spawnSync('timeout', ['--kill-after=5', String(seconds), 'bash', '-c', 'ulimit -f 51200 && exec "$@"', 'render',
                                           options.renderer, '--out-dir', join(scratch, 'out'), '--jobs', options.jobs,
                                           '--mass', '0', '--lift', '0', '--format', 'float', ...paths], { encoding: 'utf8' });
         return inputs.map((c, i) => {
@@ -138,10 +146,10 @@ function sndfileAgrees(differing) {
 mkdirSync(options.findings, { recursive: true });
 const strict = options.strict !== undefined;
 const tally = { cases: 0, batches: 0, findings: 0, kept: {}, kinds: {} };
-const keep = (kind, bytes, extension, note) => {
+const keep = (kind, bytes, extension, note, batch, i) => {
     tally.kinds[kind] = (tally.kinds[kind] ?? 0) + 1;
     if ((tally.kept[kind] = (tally.kept[kind] ?? 0) + 1) > 20) return;
-    const name = `${kind}-${runSeed}-${tally.cases}${extension}`;
+    const name = `${kind}-${runSeed}-${batch}-${i}${extension}`;
     writeFileSync(join(options.findings, name), bytes);
     writeFileSync(join(options.findings, `${name}.txt`), note + '\n');
 };
@@ -150,7 +158,7 @@ const report = (found, c, batch, i) => {
         ++tally.findings;
         console.log(`finding: batch ${batch} case ${i}: ${found.what}`);
     }
-    keep(found.finding ? 'finding' : `differs-${found.kind}`, c.bytes, c.extension, `batch ${batch} of seed ${runSeed}: ${found.what}`);
+    keep(found.finding ? 'finding' : `differs-${found.kind}`, c.bytes, c.extension, `batch ${batch} of seed ${runSeed}: ${found.what}`, batch, i);
 };
 
 const started = Date.now();

@@ -3,6 +3,7 @@ through unchanged, to a 32-bit float WAV, all of them in one batch run; the samp
 tail are the renderer's reading of the file."""
 import pathlib
 import re
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -29,8 +30,11 @@ def renderer_readings(renderer, paths, jobs=2):
             copy = inputs / f"f{index}{path.suffix}"
             shutil.copyfile(path, copy)
             named[copy.name] = path
+        # A header that promises far more than the file holds can make a renderer render it all:
+        # 50 MB of output is more than any of these files holds, and the render stops there.
+        cap = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (50 << 20, 50 << 20))
         result = subprocess.run([str(renderer), "--out-dir", str(outputs), "--jobs", str(jobs), *PASS_THROUGH,
-                                 *sorted(str(p) for p in inputs.iterdir())], capture_output=True, text=True)
+                                 *sorted(str(p) for p in inputs.iterdir())], capture_output=True, text=True, preexec_fn=cap)
         for line in result.stderr.splitlines():
             found = re.search(r"'[^']*/(f\d+\.[^']*)'", line)
             if found and found.group(1) in named:
@@ -56,3 +60,16 @@ def same_samples(expected, got):
     frame, channel = divmod(int(differ[0]), expected.shape[1])
     return (f"{differ.size} samples differ, first at frame {frame} channel {channel}: "
             f"{expected[frame, channel]!r} against {got[frame, channel]!r}")
+
+
+def renderer_stream_reading(renderer, path):
+    """The renderer's reading of the file as a stream on standard input: (rate, samples), or its words."""
+    with tempfile.TemporaryDirectory() as scratch, open(path, "rb") as stream:
+        rendered = pathlib.Path(scratch) / "out.wav"
+        cap = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (50 << 20, 50 << 20))
+        result = subprocess.run([str(renderer), "-", str(rendered), *PASS_THROUGH], stdin=stream, capture_output=True,
+                                text=True, preexec_fn=cap)
+        if result.returncode != 0 or not rendered.exists():
+            return (result.stderr.strip().splitlines() or ["(no words)"])[-1]
+        samples, rate = soundfile.read(rendered, dtype="float32", always_2d=True)
+        return rate, samples
