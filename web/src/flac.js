@@ -219,12 +219,12 @@ function readStreamInfo(bytes) {
     position += 4;
     let info = null;
     for (let last = false; !last;) {
-        if (position + 4 > bytes.length) throw refuse.endsInside('metadata');
+        if (position + 4 > bytes.length) throw refuse.endsInside('metadata blocks');
         last = (bytes[position] & 0x80) !== 0;
         const type = bytes[position] & 0x7f;
         const length = (bytes[position + 1] << 16) | (bytes[position + 2] << 8) | bytes[position + 3];
         const start = position + 4;
-        if (start + length > bytes.length) throw refuse.endsInside('metadata');
+        if (start + length > bytes.length) throw refuse.endsInside('metadata blocks');
         if (type === 127) throw damaged('a metadata block is of a type that does not exist');
         if ((type === 0) !== (info === null)) throw damaged('it does not open with its stream information');
         if (type === 0) {
