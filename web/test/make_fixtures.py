@@ -105,6 +105,13 @@ run("ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=red:s=8x8:d=1", "-
 run("flac", "-s", "-f", "--tag=ARTIST=Someone", "--tag=TITLE=Build-up", f"--picture={picture}", "--padding=1000",
     "-o", str(out / "flac-tagged.flac"), str(out / "flac-source.wav"))
 run("flac", "-s", "-f", "-8", "--blocksize=1152", "-o", str(out / "flac-blocks.flac"), str(out / "flac-source.wav"))
+# Nearly the same in both channels, as most stereo is: the encoder codes mid and side.
+rng = numpy.random.default_rng(5)
+common = 0.3 * numpy.sin(2 * numpy.pi * 150 * numpy.arange(int(32000 * seconds)) / 32000)
+near = numpy.stack([common + rng.normal(0, 0.01, common.size), common + rng.normal(0, 0.01, common.size)], axis=1)
+soundfile.write(out / "near-stereo.wav", near, 32000, subtype="PCM_24")
+run("flac", "-s", "-f", "-8", "--mid-side", "-o", str(out / "flac-mid-side.flac"), str(out / "near-stereo.wav"))
+expect("flac-mid-side.flac", same="near-stereo.wav")
 expect("flac-tagged.flac", same="flac-source.wav")
 expect("flac-blocks.flac", same="flac-source.wav")
 
