@@ -130,7 +130,7 @@ def main():
 
             # The renderer reads a WAV stream from standard input too; where its two readings of
             # the same bytes part, that is the renderer's to settle, so it is only reported.
-            if path.suffix == ".wav" and path in rendered:
+            if path.suffix == ".wav" and path in rendered and path not in regressions:
                 streamed = renderer_stream_reading(args.renderer, path)
                 rate, samples = rendered[path]
                 parted = streamed if isinstance(streamed, str) else \

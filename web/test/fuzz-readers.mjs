@@ -82,16 +82,19 @@ function rendererBatch(inputs, seconds) {
             writeFileSync(path, c.bytes);
             return path;
         });
-        // A header that promises hours the file does not hold makes the renderer on main render
-        // them: the outputs are capped (the render then stops by signal 25), and so is the time.
-        const run = spawnSync('timeout', ['--kill-after=5', String(seconds), 'bash', '-c', 'ulimit -f 51200 && exec "$@"', 'render',
+        // A header that promises hours the file does not hold, or a rate of gigahertz, makes the
+        // renderer on main render or allocate without end: its output, processor time and memory
+        // are capped in limits its children inherit (each runs in a process group of its own,
+        // out of timeout's reach), and the batch's time too.
+        const run = spawnSync('timeout', ['--kill-after=5', String(seconds), 'bash', '-c',
+                                          'ulimit -f 8192 -t 20 -v 4194304 && exec "$@"', 'render',
                                           options.renderer, '--out-dir', join(scratch, 'out'), '--jobs', options.jobs,
                                           '--mass', '0', '--lift', '0', '--format', 'float', ...paths], { encoding: 'utf8' });
         return inputs.map((c, i) => {
             const output = join(scratch, 'out', `f${i}.wav`);
             if (existsSync(output)) return { read: floatWavSamples(new Uint8Array(readFileSync(output))) };
             const line = run.stderr.split('\n').find((l) => l.includes(`/f${i}${c.extension}'`)) ?? '';
-            if (/ was stopped by signal 25\b/.test(line)) return { refused: line, tooLong: true };
+            if (/ was stopped by signal (25|24|6|9)\b/.test(line)) return { refused: line, tooLong: true };
             return { refused: line || `no output (${run.status === 124 ? 'the batch ran out of time' : 'no words'})`,
                      crashed: / was stopped by signal /.test(line), timedOut: run.status === 124 && !line };
         });

@@ -14,6 +14,16 @@ import soundfile
 PASS_THROUGH = ["--mass", "0", "--lift", "0", "--format", "float"]
 
 
+def bounded():
+    """Limits for each renderer process, which its own children inherit whatever process group
+    they run in. A header that promises far more than the file holds, or a rate of gigahertz,
+    can make a renderer render or allocate without end: 8 MB of output is more than any of these
+    files renders to, 5 s of processor time more than any takes, 4 GB more than any needs."""
+    resource.setrlimit(resource.RLIMIT_FSIZE, (8 << 20, 8 << 20))
+    resource.setrlimit(resource.RLIMIT_CPU, (5, 5))
+    resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+
+
 def renderer_readings(renderer, paths, jobs=2):
     """{path: (rate, frames x channels float32 array)} for the files the renderer read, and
     {path: its words} for the ones it refused. Each file goes in under a name of its own, so
@@ -30,11 +40,8 @@ def renderer_readings(renderer, paths, jobs=2):
             copy = inputs / f"f{index}{path.suffix}"
             shutil.copyfile(path, copy)
             named[copy.name] = path
-        # A header that promises far more than the file holds can make a renderer render it all:
-        # 50 MB of output is more than any of these files holds, and the render stops there.
-        cap = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (50 << 20, 50 << 20))
         result = subprocess.run([str(renderer), "--out-dir", str(outputs), "--jobs", str(jobs), *PASS_THROUGH,
-                                 *sorted(str(p) for p in inputs.iterdir())], capture_output=True, text=True, preexec_fn=cap)
+                                 *sorted(str(p) for p in inputs.iterdir())], capture_output=True, text=True, preexec_fn=bounded)
         for line in result.stderr.splitlines():
             found = re.search(r"'[^']*/(f\d+\.[^']*)'", line)
             if found and found.group(1) in named:
@@ -66,9 +73,8 @@ def renderer_stream_reading(renderer, path):
     """The renderer's reading of the file as a stream on standard input: (rate, samples), or its words."""
     with tempfile.TemporaryDirectory() as scratch, open(path, "rb") as stream:
         rendered = pathlib.Path(scratch) / "out.wav"
-        cap = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (50 << 20, 50 << 20))
         result = subprocess.run([str(renderer), "-", str(rendered), *PASS_THROUGH], stdin=stream, capture_output=True,
-                                text=True, preexec_fn=cap)
+                                text=True, preexec_fn=bounded)
         if result.returncode != 0 or not rendered.exists():
             return (result.stderr.strip().splitlines() or ["(no words)"])[-1]
         samples, rate = soundfile.read(rendered, dtype="float32", always_2d=True)
