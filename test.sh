@@ -19,7 +19,8 @@ usage: ./test.sh [PART...]      no PART: the whole suite (all, below)
   portable   the DSP tests without native SIMD instructions (build-portable/)
   hardening  sanitizer builds and their tests, fuzzing, ThreadSanitizer (build-asan/, build-tsan/)
   all        release, portable and hardening
-  web        the WebAssembly engine under node and the page in headless Chromium (build-web/)
+  web        the page's file readers and the WebAssembly engine under node, and the page in
+             headless Chromium (build-web/)
   arm        the DSP core cross-built for 64-bit ARM and checked under qemu (build-arm64/)
   windows    the Windows module and installer cross-built and checked under Wine (build-windows/)
 
@@ -78,6 +79,7 @@ run_part()
             tools/install-debian-packages.sh
             cmake --preset release
             cmake --build --preset release --parallel "$jobs" --target tavorn-render make-demo-material
+            web/check-readers.sh build
             web/check-wasm.sh build
             web/check-page.sh build
             ;;

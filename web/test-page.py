@@ -2,7 +2,7 @@
 """The page in headless Chromium: it loads without console errors, the dials and the Lift style
 selector change what plays (the meters move), its offline renders are the same bits as
 tavorn-render's with the same settings whatever the file's format and whenever it was chosen,
-it refuses the files the renderer refuses with the renderer's words, and every control is
+it refuses the files the renderer refuses, in words for the page's user, and every control is
 reached and set from the keyboard and read through the accessibility tree.
 
 usage: web/test-page.py PAGE_DIR TAVORN_RENDER [--screenshot PNG]
@@ -444,7 +444,7 @@ def run(driver, url, page, downloads, args):
         compare_with_renderer(args, depth, render_in_page(driver, downloads, f"{depth.stem}-tavorn.wav"),
                               f"page render of a {bits}-bit {encoding} WAV ({status})")
 
-    # Files the renderer refuses: the page says the renderer's words and keeps nothing to render.
+    # Files the renderer refuses: the page says why and keeps nothing to render.
     surround, cut, text = scratch / "surround.wav", scratch / "cut.wav", scratch / "notes.wav"
     write_pcm_wav(surround, 6, 48000, 0.5)
     write_pcm_wav(cut, 2, 48000, 0.5, promised_seconds=1.0)
@@ -461,11 +461,20 @@ def run(driver, url, page, downloads, args):
                     "convert it to FLAC or WAV, or render it with tavorn-render"
           and driver.find_element(By.ID, "render").get_attribute("disabled"), f"Ogg Vorbis refused: \"{status}\"")
 
-    for path in (surround, cut, text, double):
-        code, words = renderer_refusal(args, path)
+    # The page's own words: what the file is, why it does not play, what to do.
+    page_words = {
+        surround: "'surround.wav' has 6 channels; the page plays mono and stereo files only, so mix it down to stereo first",
+        cut: "'cut.wav' is cut short: its header promises 1.000 s of audio but it holds 0.500 s (24000 frames); "
+             "the file is incomplete, so copy or export it again",
+        text: "'notes.wav' is text, not a sound file the page can play; choose a WAV, AIFF or FLAC file",
+        double: "'double.wav' is a WAV file of 64-bit float samples, which the page cannot play; "
+                "convert it to 16-, 24- or 32-bit WAV or FLAC first",
+    }
+    for path, words in page_words.items():
+        code, renderer_words = renderer_refusal(args, path)
         status = choose_file(driver, path)
         check(code != 0 and status == words and driver.find_element(By.ID, "render").get_attribute("disabled"),
-              f"{path.name} refused with the renderer's words: \"{status}\"" + ("" if status == words else f" (renderer: \"{words}\")"))
+              f"{path.name} refused, as tavorn-render refuses it (\"{renderer_words}\"), in the page's words: \"{status}\"")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // listener's own file, bypass, and an offline render of the whole file to a float WAV.
 import { TavornEngine } from './src/engine.js';
 import { readAudioFile, encodeFloatWav, quotedName, RefusedFile } from './src/wav.js';
+import { refuse } from './src/refusal.js';
 import { paintBackdrop, paintDial, colour, meterText, layouts } from './drawing.js';
 
 const $ = (id) => document.getElementById(id);
@@ -206,7 +207,12 @@ async function makeNode(audioContext, numChannels, meterOutlet) {
 // never depends on whether the live context exists yet.
 function loadMaterial(name, bytes) {
     const { channels, sampleRate } = readAudioFile(new Uint8Array(bytes));
-    const buffer = new AudioBuffer({ numberOfChannels: channels.length, length: Math.max(1, channels[0].length), sampleRate });
+    let buffer;
+    try {
+        buffer = new AudioBuffer({ numberOfChannels: channels.length, length: Math.max(1, channels[0].length), sampleRate });
+    } catch {
+        throw refuse.rate(sampleRate); // the browser's own limits, which tavorn-render does not have
+    }
     channels.forEach((samples, c) => buffer.copyToChannel(samples, c));
     const description = `${name}: ${channels.length === 1 ? 'mono' : 'stereo'}, ${sampleRate} Hz, ${(channels[0].length / sampleRate).toFixed(1)} s`;
     material = { name, description, buffer, channels, sampleRate };
@@ -261,7 +267,7 @@ async function loadFile(file) {
         $('play').disabled = true;
         $('render').disabled = true;
         status(error instanceof RefusedFile ? error.refusal(quotedName(file.name))
-                                            : `cannot read ${quotedName(file.name)}: ${error.message}`);
+                                            : `${quotedName(file.name)} could not be read (${error.message}); try another file`);
     }
 }
 $('file').addEventListener('change', (event) => { if (event.target.files[0]) loadFile(event.target.files[0]); });

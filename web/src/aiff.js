@@ -1,0 +1,66 @@
+// AIFF and AIFF-C: a COMM chunk with the layout and a sound data chunk (SSND) whose samples
+// begin after its own offset field; the chunks may come in any order, and all others are
+// skipped. AIFF-C names its coding: big-endian integers, little-endian ('sowt') or float.
+
+import { walkChunks, tagAt, lengthLeftOpen } from './chunks.js';
+import { deinterleave } from './pcm.js';
+import { refuse } from './refusal.js';
+import { checkChannels, checkRate, frameCount } from './layout.js';
+
+// An 80-bit IEEE extended number, as AIFF states its sample rate.
+function extendedFloat(view, offset) {
+    const signAndExponent = view.getUint16(offset, false);
+    if ((signAndExponent & 0x7fff) === 0x7fff) return NaN;
+    const mantissa = view.getUint32(offset + 2, false) * 2 ** 32 + view.getUint32(offset + 6, false);
+    const value = mantissa * 2 ** ((signAndExponent & 0x7fff) - 16383 - 63);
+    return signAndExponent & 0x8000 ? -value : value;
+}
+
+function readCommon(bytes, view, start, size, compressedForm, container) {
+    if (size < (compressedForm ? 22 : 18)) throw refuse.damaged(container, 'its COMM chunk is too short');
+    const numChannels = view.getUint16(start, false);
+    const promisedFrames = view.getUint32(start + 2, false);
+    const bits = view.getUint16(start + 6, false);
+    const sampleRate = extendedFloat(view, start + 8);
+    let littleEndian = false, coding = 'int';
+    if (compressedForm) {
+        const compression = tagAt(bytes, start + 18);
+        if (compression === 'sowt') littleEndian = true;
+        else if (compression === 'fl32' || compression === 'FL32') coding = 'float';
+        else if (compression === 'fl64' || compression === 'FL64') throw refuse.coding('an AIFF-C file', '64-bit float samples');
+        else if (compression !== 'NONE' && compression !== 'twos')
+            throw refuse.coding('an AIFF-C file', `audio compressed as '${compression.replace(/[^\x20-\x7e]/g, '?')}'`);
+    }
+    if (coding === 'float' ? bits !== 32 : ![8, 16, 24, 32].includes(bits))
+        throw refuse.coding(compressedForm ? 'an AIFF-C file' : 'an AIFF file', `${bits}-bit ${coding === 'float' ? 'float ' : ''}samples`);
+    checkChannels(container, numChannels);
+    checkRate(container, sampleRate);
+    return { numChannels, promisedFrames, sampleRate, bytes: bits / 8, coding, littleEndian };
+}
+
+export function readAiff(bytes, compressedForm) {
+    const container = compressedForm ? 'AIFF-C file' : 'AIFF file';
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    let common = null, sound = null;
+    walkChunks(bytes, view, false, 'SSND', (id, start, size) => {
+        if (id === 'COMM' && !common) {
+            common = readCommon(bytes, view, start, size, compressedForm, container);
+        } else if (id === 'SSND' && !sound) {
+            if (start + 8 > bytes.byteLength) throw refuse.endsInside("'SSND' chunk");
+            const offset = view.getUint32(start, false);
+            const open = lengthLeftOpen(size);
+            if (!open && size < 8 + offset) throw refuse.damaged(container, 'its sound data chunk is shorter than its own offset');
+            sound = { start: start + 8 + offset, length: open ? null : size - 8 - offset };
+            return open || start + size > bytes.byteLength;
+        }
+        return false;
+    });
+    if (!common) throw refuse.damaged(container, 'it has no COMM chunk');
+    if (!sound) throw refuse.damaged(container, 'it has no sound data chunk');
+    // The COMM chunk's count of frames and the sound data chunk's size both bound the samples.
+    const bytesPerFrame = common.numChannels * common.bytes;
+    const length = sound.length === null ? null : Math.min(sound.length, common.promisedFrames * bytesPerFrame);
+    const frames = frameCount(bytes, sound.start, length, common);
+    return { sampleRate: common.sampleRate,
+             channels: deinterleave(view, sound.start, frames, common.numChannels, common.bytes, common.coding, common.littleEndian) };
+}
