@@ -69,12 +69,15 @@ HeaderReading readWaveHeader (ByteSource& source, bool rf64)
         {
             if (! format)
                 return std::string ("its sample data comes before its format chunk");
-            std::optional<std::uint64_t> bytes = size;
+            std::optional<std::uint64_t> bytes;
             if (rf64 && size == 0xffffffffu)
-                bytes = rf64DataBytes;
-            else if (leavesSizeOpen (size, 0x7ffff000u))
-                bytes.reset();
-            if (bytes && *bytes != 0 && *bytes != ~(std::uint64_t) 0)
+            {
+                if (rf64DataBytes && *rf64DataBytes != 0 && *rf64DataBytes != ~(std::uint64_t) 0)
+                    bytes = rf64DataBytes;
+            }
+            else if (! leavesSizeOpen (size, 0x7ffff000u))
+                bytes = size;
+            if (bytes)
                 format->promisedFrames = format->chunkFrames = *bytes / format->bytesPerFrame();
             return *format;
         }
