@@ -117,8 +117,10 @@ def info_list(*entries):
 stereo16 = integers(48000, 2, 16)
 data16 = pcm(stereo16, 16)
 
-# ffmpeg's tags between fmt and data: an odd ICMT (17 bytes, padded to 18), an even INAM.
-save("hand-list-odd.wav", riff([fmt(2, 48000, 16), info_list((b"ICMT", b"seventeen bytes!\0")), chunk(b"data", data16)]))
+# ffmpeg's tags between fmt and data: an odd ICMT (17 bytes, padded to 18), an even INAM. Some
+# writers leave the last pad byte out of the LIST's own size, which makes the LIST odd-sized too.
+odd_list = chunk(b"LIST", b"INFOICMT" + struct.pack("<I", 17) + b"seventeen bytes!\0")
+save("hand-list-odd.wav", riff([fmt(2, 48000, 16), odd_list, chunk(b"data", data16)]))
 expect_samples("hand-list-odd.wav", 2, 48000, scaled(stereo16, 16))
 save("hand-list-even.wav", riff([fmt(2, 48000, 16), info_list((b"INAM", b"an even title!\0\0")), chunk(b"data", data16)]))
 expect_samples("hand-list-even.wav", 2, 48000, scaled(stereo16, 16))
@@ -211,7 +213,7 @@ save("hand-fl32.aifc", form(b"AIFC", [comm(1, len(floats), 32, 48000, b"fl32"), 
 expect_samples("hand-fl32.aifc", 1, 48000, floats)
 
 # Cut-off files: the refusal names what they really hold, counted from where the data starts.
-cut = riff([fmt(2, 8000, 16), info_list((b"ICMT", b"seventeen bytes!\0")), chunk(b"data", pcm(integers(8000, 2, 16), 16))])
+cut = riff([fmt(2, 8000, 16), odd_list, chunk(b"data", pcm(integers(8000, 2, 16), 16))])
 save("hand-cut-after-odd-list.wav", cut[:len(cut) - 6000 * 4 + 3])
 expect_refusal("hand-cut-after-odd-list.wav", "{path} is cut short: its header promises 1.000 s of audio but it holds "
                                               "0.250 s (2000 frames); --allow-truncated renders what is there")
