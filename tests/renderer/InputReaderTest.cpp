@@ -131,7 +131,8 @@ TEST (InputReaders, ACutOffStreamHoldsTheStartOfTheWholeFile)
     std::ifstream in (whole.path, std::ios::binary);
     std::string bytes { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
     bytes.resize (bytes.size() - 4001);
-    const auto cut = whole.path + ".cut";
+    const testing::ScratchDirectory scratch;
+    const auto cut = scratch.path ("cut.aiff");
     std::ofstream (cut, std::ios::binary) << bytes;
 
     const auto expectedFrames = 22999; // 91,999 of the 96,000 bytes of stereo 16-bit data are left

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -22,19 +21,12 @@ namespace
         return floats;
     }
 
-    std::vector<ReaderFixture> makeFixtures (const ScratchDirectory& folder)
+    std::vector<ReaderFixture> loadFixtures (const std::string& folder)
     {
-        // Debian's python, which has python3-soundfile (tools/install-debian-packages.sh).
-        const auto command = "/usr/bin/python3 '" TAVORN_SOURCE_DIR "/tests/renderer/make-reader-fixtures.py' '"
-                             + folder.path ("") + "'";
-        if (std::system (command.c_str()) != 0)
-        {
-            ADD_FAILURE() << "make-reader-fixtures.py failed: run tools/install-debian-packages.sh";
-            return {};
-        }
-
         std::vector<ReaderFixture> fixtures;
-        std::ifstream manifest (folder.path ("manifest"));
+        std::ifstream manifest (folder + "/manifest");
+        if (! manifest)
+            ADD_FAILURE() << "no " << folder << "/manifest: the build writes it (target tavorn_reader_fixtures)";
         for (std::string line; std::getline (manifest, line);)
         {
             std::istringstream fields (line);
@@ -42,7 +34,7 @@ namespace
             std::string kind;
             std::getline (fields, fixture.name, '\t');
             std::getline (fields, kind, '\t');
-            fixture.path = folder.path (fixture.name);
+            fixture.path = folder + "/" + fixture.name;
             if (kind == "samples")
             {
                 fixture.expect = ReaderFixture::Expect::samples;
@@ -72,8 +64,7 @@ std::string ReaderFixture::refusalFor (const std::string& givenAs) const
 
 const std::vector<ReaderFixture>& readerFixtures()
 {
-    static const ScratchDirectory folder;
-    static const auto fixtures = makeFixtures (folder);
+    static const auto fixtures = loadFixtures (TAVORN_READER_FIXTURES);
     return fixtures;
 }
 

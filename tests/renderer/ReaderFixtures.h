@@ -8,8 +8,8 @@
 namespace vell::testing
 {
 
-// The files of make-reader-fixtures.py, written once per test program into a scratch folder,
-// and what its manifest says each must read as.
+// The files of make-reader-fixtures.py, which the build writes into the build folder, and what
+// its manifest says each must read as. Tests read them and write nothing beside them.
 struct ReaderFixture
 {
     std::string name, path;

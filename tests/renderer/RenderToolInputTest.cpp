@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -19,12 +20,12 @@ struct ShellRun
     std::string output; // stdout and stderr together
 };
 
-// A bash command line, pipefail on, in the fixtures' folder with the tool as $TOOL.
-ShellRun shell (const std::string& commandLine)
+// A bash command line, pipefail on, in a scratch folder with the tool as $TOOL and the
+// fixtures' folder as $F.
+ShellRun shell (const testing::ScratchDirectory& scratch, const std::string& commandLine)
 {
-    const auto folder = juce::File (juce::String (readerFixture ("hand-list-odd.wav").path)).getParentDirectory();
-    const auto script = "cd '" + folder.getFullPathName().toStdString() + "' && TOOL='" TAVORN_RENDER_TOOL "' && set -o pipefail && "
-                        + commandLine;
+    const auto script = "cd '" + scratch.path ("") + "' && TOOL='" TAVORN_RENDER_TOOL "' && F='" TAVORN_READER_FIXTURES
+                        "' && set -o pipefail && " + commandLine;
     std::string quoted = "'";
     for (const auto c : script)
         quoted += c == '\'' ? std::string ("'\\''") : std::string (1, c);
@@ -48,8 +49,9 @@ TEST (RenderToolInput, AFileAndTheSameBytesOnStandardInputRenderTheSame)
                               "sf-float.aiff", "ffmpeg.ogg" })
     {
         SCOPED_TRACE (name);
-        const std::string file = name;
-        const auto run = shell ("$TOOL " + file + " from-path.wav > /dev/null && cat " + file
+        const testing::ScratchDirectory scratch;
+        const auto file = std::string ("$F/") + name;
+        const auto run = shell (scratch, "$TOOL " + file + " from-path.wav > /dev/null && cat " + file
                                 + " | $TOOL - from-pipe.wav > /dev/null && cmp from-path.wav from-pipe.wav");
         EXPECT_EQ (run.status, 0) << run.output;
     }
@@ -60,10 +62,11 @@ TEST (RenderToolInput, AFileAndTheSameBytesOnStandardInputRenderTheSame)
 // length that renders the same again.
 TEST (RenderToolInput, FfmpegsStreamOfATaggedFileRendersAsTheFileDoes)
 {
-    const auto run = shell ("ffmpeg -v error -i flac-tags.flac -f wav - | tee saved.wav | $TOOL - from-pipe.wav > /dev/null"
-                            " && $TOOL saved.wav from-saved.wav > /dev/null && cmp from-pipe.wav from-saved.wav"
-                            " && ffmpeg -v error -y -i flac-tags.flac decoded.wav && $TOOL decoded.wav from-file.wav > /dev/null"
-                            " && cmp from-pipe.wav from-file.wav");
+    const testing::ScratchDirectory scratch;
+    const auto run = shell (scratch, "ffmpeg -v error -i $F/flac-tags.flac -f wav - | tee saved.wav | $TOOL - from-pipe.wav > /dev/null"
+                                     " && $TOOL saved.wav from-saved.wav > /dev/null && cmp from-pipe.wav from-saved.wav"
+                                     " && ffmpeg -v error -i $F/flac-tags.flac decoded.wav && $TOOL decoded.wav from-file.wav"
+                                     " > /dev/null && cmp from-pipe.wav from-file.wav");
     EXPECT_EQ (run.status, 0) << run.output;
 }
 
@@ -73,15 +76,16 @@ TEST (RenderToolInput, ARefusalIsTheSameLineForAFileAndAStream)
     {
         SCOPED_TRACE (name);
         const auto& fixture = readerFixture (name);
-        const auto fromPath = shell ("$TOOL " + fixture.name + " out.wav");
-        const auto fromPipe = shell ("cat " + fixture.name + " | $TOOL - out.wav");
+        const testing::ScratchDirectory scratch;
+        const auto fromPath = shell (scratch, "$TOOL '" + fixture.path + "' out.wav");
+        const auto fromPipe = shell (scratch, "cat '" + fixture.path + "' | $TOOL - out.wav");
         EXPECT_NE (fromPath.status, 0);
         EXPECT_NE (fromPipe.status, 0);
-        EXPECT_NE (fromPath.output.find (fixture.refusalFor (fixture.name) + "\n"), std::string::npos) << fromPath.output;
+        EXPECT_NE (fromPath.output.find (fixture.refusalFor (fixture.path) + "\n"), std::string::npos) << fromPath.output;
         EXPECT_NE (fromPipe.output.find (fixture.refusalFor ("-") + "\n"), std::string::npos) << fromPipe.output;
         EXPECT_EQ (std::count (fromPath.output.begin(), fromPath.output.end(), '\n'), 1) << fromPath.output;
         EXPECT_EQ (std::count (fromPipe.output.begin(), fromPipe.output.end(), '\n'), 1) << fromPipe.output;
-        EXPECT_FALSE (juce::File (juce::String (fixture.path)).getSiblingFile ("out.wav").exists());
+        EXPECT_FALSE (scratch.file ("out.wav").exists());
     }
 }
 
