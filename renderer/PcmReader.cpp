@@ -61,7 +61,8 @@ bool PcmReader::readSamples (int* const* destChannels, int numDestChannels, int 
         bytes.resize ((std::size_t) wanted * frameBytes);
         got = (int) (source.read (bytes.data(), bytes.size()) / frameBytes); // a frame cut in half is not one
     }
-    if (got < wanted)
+    // Short of the promise, where the data chunk or the bytes ended first.
+    if (got < numSamples && (! layout.promisedFrames || (std::uint64_t) (nextFrame + got) < *layout.promisedFrames))
         noteEnd (nextFrame + got);
 
     for (int channel = 0; channel < numDestChannels; ++channel)

@@ -221,6 +221,12 @@ whole = form(b"AIFF", [comm(2, 24000, 16, 48000), annotation, ssnd(pcm(aiff16, 1
 save("hand-cut.aiff", whole[:len(whole) - 6 * 4 + 2])
 expect_refusal("hand-cut.aiff", "{path} is cut short: its header promises 0.500 s of audio but it holds "
                                 "0.500 s (23994 frames); --allow-truncated renders what is there")
+# An SSND that holds less than COMM promises, cut off before even that: a stream must wait for
+# its end to count what it holds, as a file of the same bytes knows from its length.
+short = form(b"AIFF", [comm(2, 24000, 16, 48000), big_chunk(b"SSND", struct.pack(">II", 0, 0) + pcm(aiff16[:2 * 12000], 16, big=True))])
+save("hand-short-ssnd-cut.aiff", short[:len(short) - 7000 * 4])
+expect_refusal("hand-short-ssnd-cut.aiff", "{path} is cut short: its header promises 0.500 s of audio but it holds "
+                                           "0.104 s (5000 frames); --allow-truncated renders what is there")
 
 # A size that runs past the end is the end of the file, not a reason to read on.
 save("hand-bext-2gib.wav", riff([fmt(2, 48000, 16), chunk(b"bext", b"\0" * 10000, 0x80000000), chunk(b"data", pcm(short16, 16))]))
