@@ -130,7 +130,9 @@ std::variant<InputFile, std::string> openInputSource (std::unique_ptr<ByteSource
     {
         input.lengthUnknown = pcm->lengthUnknown();
         input.promisedFrames = pcm->promisedFrames();
-        input.frames = pcm->framesPresent();
+        // A stream shows what it holds only as it ends, even where its data chunk promises less
+        // than its header: the count the refusal gives must be what a file of the same bytes holds.
+        input.frames = input.source->length() ? pcm->framesPresent() : input.promisedFrames;
     }
     else if (auto* flac = dynamic_cast<FlacReader*> (input.reader.get()))
     {
