@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace vell::render
 {
@@ -16,6 +17,17 @@ namespace
         if ((bytes[0] & 0x80) != 0 || exponent < 0 || exponent > 29)
             return 0.0;
         return (double) (bigEndian32 (bytes + 2) >> (31 - exponent));
+    }
+
+    // A compression type as the message names it: its four letters, or its bytes in hex where
+    // they are not all printable (a refusal stays one line).
+    std::string typeName (const unsigned char* type)
+    {
+        if (std::all_of (type, type + 4, [] (unsigned char c) { return c >= 0x20 && c < 0x7f; }))
+            return "'" + std::string ((const char*) type, 4) + "'";
+        char hex[16];
+        std::snprintf (hex, sizeof (hex), "0x%08x", (unsigned) bigEndian32 (type));
+        return hex;
     }
 
     std::variant<PcmLayout, std::string> readCommon (const unsigned char* c, std::uint32_t size, bool compressed)
@@ -42,7 +54,7 @@ namespace
         else if (type != nullptr && isChunk (type, "sowt"))
             layout.bigEndian = false;
         else if (type != nullptr && ! isChunk (type, "NONE") && ! isChunk (type, "twos"))
-            return "an AIFF-C file compressed as '" + std::string ((const char*) type, 4) + "', which the renderer cannot read";
+            return "an AIFF-C file compressed as " + typeName (type) + ", which the renderer cannot read";
 
         if (bits == 0 || bits > 32)
             return "an AIFF file of " + std::to_string (bits) + "-bit samples, which the renderer cannot read";
