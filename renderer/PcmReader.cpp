@@ -71,9 +71,12 @@ bool PcmReader::readSamples (int* const* destChannels, int numDestChannels, int 
         if (destination == nullptr)
             continue;
         destination += startOffsetInDestBuffer;
-        const auto* sample = bytes.data() + (std::size_t) channel * layout.bytesPerSample;
-        for (int frame = 0; frame < got; ++frame, sample += frameBytes)
-            destination[frame] = sampleAt (sample);
+        if (got > 0) // before the first read there is no buffer to point into
+        {
+            const auto* sample = bytes.data() + (std::size_t) channel * layout.bytesPerSample;
+            for (int frame = 0; frame < got; ++frame, sample += frameBytes)
+                destination[frame] = sampleAt (sample);
+        }
         std::fill (destination + got, destination + numSamples, 0);
     }
 
