@@ -1,109 +1,32 @@
 #include "InputFile.h"
 
+#include "AiffHeader.h"
+#include "ChunkId.h"
 #include "FileIdentity.h"
+#include "FlacReader.h"
 #include "OutputFile.h"
+#include "PcmReader.h"
 #include "SystemError.h"
+#include "WaveHeader.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <limits>
-#include <optional>
 #include <unistd.h>
 
 namespace vell::render
 {
 namespace
 {
+    constexpr const char* unknownFormat = "not a WAV, AIFF, FLAC or Ogg Vorbis file";
+
+    // What a stream of unknown length is taken to hold until it ends.
+    constexpr std::int64_t openEndedFrames = std::numeric_limits<std::int32_t>::max() * (std::int64_t) 1024;
+
     std::string cannotRead (const std::string& path, const std::string& reason)
     {
         return "cannot read " + quotedPath (path) + ": " + reason;
-    }
-
-    enum class Layout
-    {
-        riff,
-        aiff,
-        other
-    };
-
-    bool isId (int read, const char* id)
-    {
-        return read == (int) juce::ByteOrder::littleEndianInt (id);
-    }
-
-    Layout layoutOf (juce::InputStream& in)
-    {
-        in.setPosition (0);
-        const auto form = in.readInt();
-        in.readInt();
-        const auto type = in.readInt();
-        if ((isId (form, "RIFF") || isId (form, "RF64")) && isId (type, "WAVE"))
-            return Layout::riff;
-        if (isId (form, "FORM") && (isId (type, "AIFF") || isId (type, "AIFC")))
-            return Layout::aiff;
-        return Layout::other;
-    }
-
-    // The chunk walk the readers do too, which they keep to themselves: where the content of
-    // the first chunk called `id` begins.
-    std::optional<std::int64_t> findChunk (juce::InputStream& in, Layout layout, const char* id)
-    {
-        in.setPosition (12);
-        while (! in.isExhausted())
-        {
-            const auto found = in.readInt();
-            const auto size = (std::uint32_t) (layout == Layout::riff ? in.readInt() : in.readIntBigEndian());
-            const auto contentStart = in.getPosition();
-            if (isId (found, id))
-                return contentStart;
-            if (! in.setPosition (contentStart + (juce::int64) size + (size & 1)))
-                return std::nullopt;
-        }
-        return std::nullopt;
-    }
-
-    // Where the sample data of an uncompressed WAV or AIFF begins.
-    std::optional<std::int64_t> sampleDataStart (juce::InputStream& in)
-    {
-        const auto layout = layoutOf (in);
-        if (layout == Layout::riff)
-            return findChunk (in, layout, "data");
-        if (layout != Layout::aiff)
-            return std::nullopt;
-
-        const auto sound = findChunk (in, layout, "SSND");
-        if (! sound)
-            return std::nullopt;
-        return *sound + 8 + (std::uint32_t) in.readIntBigEndian();
-    }
-
-    // The sample width a WAV's format chunk declares, for a file the framework turned down.
-    std::optional<int> wavBitsPerSample (const juce::File& file)
-    {
-        juce::FileInputStream in (file);
-        if (! in.openedOk() || layoutOf (in) != Layout::riff)
-            return std::nullopt;
-        const auto format = findChunk (in, Layout::riff, "fmt ");
-        if (! format)
-            return std::nullopt;
-        in.setPosition (*format + 14);
-        return (int) (std::uint16_t) in.readShort();
-    }
-
-    // Whole frames of sample data really in the file, for the formats whose header states a
-    // length that a cut-off file no longer has.
-    std::optional<std::int64_t> framesPresent (const juce::File& file, const juce::AudioFormatReader& reader)
-    {
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return std::nullopt;
-
-        const auto start = sampleDataStart (in);
-        const auto bytesPerFrame = (std::int64_t) reader.numChannels * reader.bitsPerSample / 8;
-        if (! start || bytesPerFrame <= 0)
-            return std::nullopt;
-
-        return std::max<std::int64_t> (0, (in.getTotalLength() - *start) / bytesPerFrame);
     }
 
     std::string secondsText (std::int64_t frames, double sampleRate)
@@ -112,94 +35,72 @@ namespace
         std::snprintf (text, sizeof (text), "%.3f s", (double) frames / sampleRate);
         return text;
     }
+
+    // A file of known length holds what is left of it; a stream shows its length as it ends.
+    void settleLength (PcmLayout& layout, const ByteSource& source)
+    {
+        const auto left = source.remaining();
+        if (! left)
+            return;
+        const auto present = *left / layout.bytesPerFrame();
+        if (! layout.promisedFrames)
+            layout.promisedFrames = present;
+        if (! layout.chunkFrames || present < *layout.chunkFrames)
+            layout.chunkFrames = present;
+    }
+
+    // Ogg Vorbis is left to the framework's decoder, which seeks: the whole stream is read
+    // into memory first, from a file and a pipe alike.
+    std::unique_ptr<juce::AudioFormatReader> oggReader (ByteSource& source, const unsigned char* head, std::size_t headSize)
+    {
+        juce::MemoryBlock bytes (head, headSize);
+        unsigned char chunk[65536];
+        while (const auto got = source.read (chunk, sizeof (chunk)))
+            bytes.append (chunk, got);
+        return std::unique_ptr<juce::AudioFormatReader> (
+            juce::OggVorbisAudioFormat().createReaderFor (new juce::MemoryInputStream (std::move (bytes)), true));
+    }
+
+    // The header and reader for what the first twelve bytes show; the string is the reason.
+    std::variant<std::unique_ptr<juce::AudioFormatReader>, std::string> readerFor (ByteSource& source)
+    {
+        unsigned char head[12] = {};
+        const auto headSize = source.read (head, sizeof (head));
+
+        const bool riff = isChunk (head, "RIFF"), rf64 = isChunk (head, "RF64") || isChunk (head, "BW64");
+        const bool aiff = isChunk (head, "FORM") && (isChunk (head + 8, "AIFF") || isChunk (head + 8, "AIFC"));
+        if (headSize == sizeof (head) && (((riff || rf64) && isChunk (head + 8, "WAVE")) || aiff))
+        {
+            auto header = aiff ? readAiffHeader (source, isChunk (head + 8, "AIFC")) : readWaveHeader (source, rf64);
+            if (auto* reason = std::get_if<std::string> (&header))
+                return *reason;
+            auto& layout = std::get<PcmLayout> (header);
+            settleLength (layout, source);
+            return std::make_unique<PcmReader> (source, layout, aiff ? "AIFF file" : "WAV file");
+        }
+
+        if (headSize >= 4 && (isChunk (head, "fLaC") || (head[0] == 'I' && head[1] == 'D' && head[2] == '3')))
+        {
+            auto opened = FlacReader::open (source, std::vector<unsigned char> (head, head + headSize));
+            if (auto* reason = std::get_if<std::string> (&opened))
+                return *reason;
+            return std::unique_ptr<juce::AudioFormatReader> (std::move (std::get<std::unique_ptr<FlacReader>> (opened)));
+        }
+
+        if (headSize >= 4 && isChunk (head, "OggS"))
+            if (auto reader = oggReader (source, head, headSize))
+                return reader;
+
+        return std::string (unknownFormat);
+    }
 } // namespace
 
-int ForwardOnlyStream::read (void* destination, int maxBytes)
+std::optional<std::int64_t> InputFile::framesHeldIfEnded (std::int64_t) const
 {
-    if (! skipTo (target))
-        return 0;
-    auto* bytes = static_cast<char*> (destination);
-    int total = 0;
-    while (total < maxBytes && ! ended)
-    {
-        const auto got = ::read (descriptor, bytes + total, (size_t) (maxBytes - total));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            ended = true;
-        else
-            total += (int) got;
-    }
-    consumed += total;
-    target = consumed;
-    return total;
-}
-
-bool ForwardOnlyStream::setPosition (juce::int64 newPosition)
-{
-    if (newPosition < consumed)
-        return false;
-    target = lastRequest = newPosition;
-    return true;
-}
-
-bool ForwardOnlyStream::skipTo (std::int64_t position)
-{
-    char discarded[4096];
-    while (consumed < position && ! ended)
-    {
-        const auto got = ::read (descriptor, discarded, (size_t) std::min<std::int64_t> (sizeof (discarded), position - consumed));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            ended = true;
-        else
-            consumed += got;
-    }
-    return consumed == position;
-}
-
-std::optional<std::int64_t> InputFile::framesHeldIfEnded (std::int64_t firstFrame) const
-{
-    if (stream == nullptr || ! stream->reachedEnd())
+    if (sampleReader == nullptr)
         return std::nullopt;
-    const auto bytesPerFrame = (std::int64_t) reader->numChannels * reader->bitsPerSample / 8;
-    return firstFrame + std::max<std::int64_t> (0, stream->bytesAfterLastRequest()) / bytesPerFrame;
+    return sampleReader->framesHeld();
 }
-
-namespace
-{
-    // Writers into a pipe cannot go back to the header, so they leave the length open: zero, or
-    // as large as the field holds (some stop just short of 2 GiB).
-    bool leavesLengthOpen (std::int64_t dataBytes)
-    {
-        return dataBytes == 0 || dataBytes >= 0x7ffff000;
-    }
-
-    std::variant<InputFile, std::string> openStandardInput()
-    {
-        const std::string path = standardStreamName;
-        auto* stream = new ForwardOnlyStream (STDIN_FILENO);
-        InputFile input;
-        input.reader.reset (juce::WavAudioFormat().createReaderFor (stream, true));
-        if (input.reader == nullptr)
-            return cannotRead (path, "standard input is not a WAV stream");
-        input.stream = stream;
-
-        auto& reader = *input.reader;
-        if (reader.numChannels < 1 || reader.numChannels > 2)
-            return quotedPath (path) + " has " + std::to_string (reader.numChannels) + " channels; only mono and stereo can be rendered";
-        if (! (reader.sampleRate > 0.0) || reader.bitsPerSample < 8)
-            return cannotRead (path, "the WAV stream names no sample rate or sample width the renderer reads");
-
-        const auto bytesPerFrame = (std::int64_t) reader.numChannels * reader.bitsPerSample / 8;
-        input.lengthUnknown = leavesLengthOpen (reader.lengthInSamples * bytesPerFrame);
-        if (input.lengthUnknown)
-            reader.lengthInSamples = std::numeric_limits<std::int32_t>::max() * (std::int64_t) 1024;
-        input.frames = input.promisedFrames = reader.lengthInSamples;
-        return input;
-    }
-} // namespace
 
 std::string cutShortMessage (const std::string& path, std::int64_t promisedFrames, std::int64_t present, double sampleRate)
 {
@@ -208,10 +109,53 @@ std::string cutShortMessage (const std::string& path, std::int64_t promisedFrame
            + " frames); --allow-truncated renders what is there";
 }
 
+std::variant<InputFile, std::string> openInputSource (std::unique_ptr<ByteSource> source, const std::string& path,
+                                                      bool allowTruncated)
+{
+    InputFile input;
+    input.source = std::move (source);
+    auto made = readerFor (*input.source);
+    if (auto* reason = std::get_if<std::string> (&made))
+        return cannotRead (path, *reason);
+    input.reader = std::move (std::get<std::unique_ptr<juce::AudioFormatReader>> (made));
+    input.sampleReader = dynamic_cast<SampleReader*> (input.reader.get());
+
+    const auto& reader = *input.reader;
+    if (reader.numChannels < 1 || reader.numChannels > 2)
+        return quotedPath (path) + " has " + std::to_string (reader.numChannels) + " channels; only mono and stereo can be rendered";
+    if (! (reader.sampleRate > 0.0))
+        return quotedPath (path) + " has no valid sample rate";
+
+    if (auto* pcm = dynamic_cast<PcmReader*> (input.reader.get()))
+    {
+        input.lengthUnknown = pcm->lengthUnknown();
+        input.promisedFrames = pcm->promisedFrames();
+        // A stream shows what it holds only as it ends, even where its data chunk promises less
+        // than its header: the count the refusal gives must be what a file of the same bytes holds.
+        input.frames = input.source->length() ? pcm->framesPresent() : input.promisedFrames;
+    }
+    else if (auto* flac = dynamic_cast<FlacReader*> (input.reader.get()))
+    {
+        input.lengthUnknown = ! flac->lengthKnown();
+        input.promisedFrames = input.frames = reader.lengthInSamples;
+    }
+    else
+        input.promisedFrames = input.frames = reader.lengthInSamples;
+
+    if (input.lengthUnknown)
+        input.promisedFrames = input.frames = openEndedFrames;
+    if (input.frames < input.promisedFrames)
+    {
+        if (! allowTruncated)
+            return cutShortMessage (path, input.promisedFrames, input.frames, reader.sampleRate);
+    }
+    return input;
+}
+
 std::variant<InputFile, std::string> openInputFile (const std::string& path, bool allowTruncated)
 {
     if (path == standardStreamName)
-        return openStandardInput();
+        return openInputSource (std::make_unique<DescriptorSource> (STDIN_FILENO), path, allowTruncated);
 
     std::string whyNot;
     const auto resolved = resolvePath (path, whyNot);
@@ -223,41 +167,11 @@ std::variant<InputFile, std::string> openInputFile (const std::string& path, boo
         return cannotRead (path, "it is a directory");
     if (resolved->kind != ResolvedPath::Kind::regular)
         return cannotRead (path, "it is not a regular file");
-    if (::access (resolved->path.c_str(), R_OK) != 0)
+
+    const auto descriptor = ::open (resolved->path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         return cannotRead (path, systemReason (errno));
-
-    const juce::File file (juce::String (resolved->path));
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
-    InputFile input;
-    input.reader.reset (formats.createReaderFor (file));
-    auto& reader = input.reader;
-
-    if (reader == nullptr)
-    {
-        // The framework's WAV reader stops at 32-bit samples.
-        if (const auto bits = wavBitsPerSample (file); bits && *bits > 32)
-            return cannotRead (path, "a WAV file of " + std::to_string (*bits) + "-bit samples, which the renderer "
-                                     "cannot read; convert it to 32-bit float first");
-        return cannotRead (path, "not a WAV, AIFF, FLAC or Ogg Vorbis file");
-    }
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return quotedPath (path) + " has " + std::to_string (reader->numChannels)
-               + " channels; only mono and stereo can be rendered";
-    if (! (reader->sampleRate > 0.0))
-        return quotedPath (path) + " has no valid sample rate";
-
-    input.promisedFrames = reader->lengthInSamples;
-    input.frames = reader->lengthInSamples;
-    if (const auto present = framesPresent (file, *reader); present && *present < input.frames)
-    {
-        if (! allowTruncated)
-            return cutShortMessage (path, input.promisedFrames, *present, reader->sampleRate);
-        input.frames = *present;
-    }
-
-    return input;
+    return openInputSource (std::make_unique<DescriptorSource> (descriptor, true), path, allowTruncated);
 }
 
 } // namespace vell::render

@@ -14,7 +14,7 @@ packages=(
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev
     libgl-dev libgtk-3-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
-    libebur128-dev sox ffmpeg python3
+    libebur128-dev sox ffmpeg flac python3 python3-soundfile python3-numpy
     libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth

@@ -293,7 +293,7 @@ TEST_F (RenderTool, StandardInputAndOutputCarryWavStreams)
     scratch.file ("out.wav").deleteFile();
     const auto notWav = shell ("echo hello | $TOOL - out.wav");
     EXPECT_EQ (notWav.status, 1);
-    EXPECT_EQ (notWav.err, "tavorn-render: cannot read '-': standard input is not a WAV stream\n");
+    EXPECT_EQ (notWav.err, "tavorn-render: cannot read '-': not a WAV, AIFF, FLAC or Ogg Vorbis file\n");
 
     // The shell opens OUT before the renderer starts; appending to IN is still writing over it,
     // and writing into the pipe IN comes from would feed the render back into itself.

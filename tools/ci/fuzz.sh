@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Bounded fuzzing of the saved state, the renderer's command line and the engine's audio path,
+# Bounded fuzzing of the saved state, the renderer's command line, the engine's audio path and
+# the renderer's input readers (from a stream and from a file),
 # with the libFuzzer programs of the AddressSanitizer build (build-asan/, made by
 # tools/ci/sanitizer-build.sh).
 #
@@ -15,7 +16,7 @@ cd "$(dirname "$0")/../.."
 
 seconds="${1:-60}"
 
-for target in state render-options audio; do
+for target in state render-options audio input-stream input-file; do
     program="build-asan/tests/fuzz/tavorn_fuzz_${target//-/_}"
     work="build-asan/fuzz/$target"
     rm -rf "$work"

@@ -24,7 +24,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
 tools/ci/sanitizer-build.sh address tavorn_dsp_tests tavorn_plugin_tests tavorn_hosted_vst3_tests tavorn_host_tests \
     tavorn_processor_tests tavorn_thread_tests tavorn_renderer_tests tavorn_fuzz_state tavorn_fuzz_render_options \
-    tavorn_fuzz_audio
+    tavorn_fuzz_audio tavorn_fuzz_input_stream tavorn_fuzz_input_file
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
 for tests in tavorn_dsp_tests plugin/tavorn_plugin_tests plugin/tavorn_hosted_vst3_tests host/tavorn_host_tests \
