@@ -8,6 +8,7 @@ import { readFileSync, writeFileSync, renameSync, rmSync } from 'node:fs';
 import { dirname, join, basename } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { TavornEngine } from './src/engine.js';
+import { renderWhole } from './src/render.js';
 import { decodeWav, encodeFloatWav } from './src/wav.js';
 
 const args = process.argv.slice(2);
@@ -25,8 +26,6 @@ const [inputPath, outputPath] = positional;
 
 const engine = new TavornEngine(new WebAssembly.Module(readFileSync(options.wasm)));
 const input = decodeWav(readFileSync(inputPath));
-const numChannels = input.channels.length;
-const blockSize = Number(options.block);
 
 for (const parameter of engine.parameters) {
     const value = options[parameter.word];
@@ -41,23 +40,7 @@ if (options.style !== undefined) {
 if (options.voicing !== undefined)
     engine.setFocusVoicing(options.voicing === 'focus');
 
-engine.prepare(input.sampleRate, blockSize, numChannels);
-
-const inputFrames = input.channels[0].length;
-const outputFrames = inputFrames + Math.round(engine.tailSeconds * input.sampleRate);
-const output = Array.from({ length: numChannels }, () => new Float32Array(outputFrames));
-const silence = new Float32Array(blockSize);
-for (let position = 0; position < outputFrames; position += blockSize) {
-    const length = Math.min(blockSize, outputFrames - position);
-    const block = input.channels.map((samples) => {
-        const available = Math.max(0, Math.min(length, inputFrames - position));
-        if (available === length) return samples.subarray(position, position + length);
-        const padded = silence.slice(0, length);
-        padded.set(samples.subarray(position, position + available));
-        return padded;
-    });
-    engine.process(block, output.map((samples) => samples.subarray(position, position + length)), length);
-}
+const output = renderWhole(engine, input.channels, input.sampleRate, Number(options.block));
 
 // Written beside the target first, so a failed run never leaves a half-written OUT.
 const temporary = join(dirname(outputPath), `.${basename(outputPath)}.${process.pid}.partial`);

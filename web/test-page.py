@@ -83,11 +83,15 @@ def compare_with_renderer(args, source, rendered, label):
 
 def render_in_page(driver, downloads, name):
     started = time.monotonic()
+    driver.execute_script("window.watched.statuses = []")
     driver.find_element(By.ID, "render").click()
     rendered = downloads / name
     WebDriverWait(driver, 120).until(lambda d: rendered.exists() and "Rendered" in d.find_element(By.ID, "status").text)
     time.sleep(0.5)  # the download is renamed into place once complete
-    check(rendered.exists(), f"offline render {name} downloaded in {time.monotonic() - started:.1f} s")
+    said = driver.execute_script("return window.watched.statuses")
+    check(rendered.exists() and len(said) == 2 and said[0].startswith("Rendering ")
+          and re.fullmatch(re.escape(f"Rendered {name}") + r"(; playing .*)?", said[1]) is not None,
+          f"offline render {name} downloaded in {time.monotonic() - started:.1f} s, saying {said}")
     return rendered
 
 
@@ -110,7 +114,70 @@ def browser(profile, downloads):
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCHER})
     return driver
+
+
+# Put into every page before its own scripts: counts each animation frame and timer the page asks
+# for, and lets the test hold an audio context suspended the way a browser without a sound
+# device or with an autoplay rule does (resume() never settles).
+WATCHER = """
+window.watched = { frames: 0, timers: 0, contexts: [], holdSuspended: false, statuses: [] };
+document.addEventListener('DOMContentLoaded', () => {
+    const status = document.getElementById('status');
+    new MutationObserver(() => window.watched.statuses.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+});
+for (const [name, count] of [['requestAnimationFrame', 'frames'], ['setTimeout', 'timers'], ['setInterval', 'timers']]) {
+    const original = window[name];
+    window[name] = function (...args) { window.watched[count] += 1; return original.apply(this, args); };
+}
+const RealAudioContext = window.AudioContext;
+window.AudioContext = class extends RealAudioContext {
+    constructor(...args) {
+        super(...args);
+        window.watched.contexts.push(this);
+        if (window.watched.holdSuspended) this.suspend();
+    }
+    resume() { return window.watched.holdSuspended ? new Promise(() => {}) : super.resume(); }
+};
+"""
+
+
+def status_text(driver):
+    return driver.find_element(By.ID, "status").text
+
+
+def check_stop_goes_quiet(driver):
+    """Stop: the status says so, and once the meters have fallen the page asks for no frame or timer
+    for two seconds and its audio context is suspended."""
+    driver.find_element(By.ID, "play").click()
+    stopped = status_text(driver)
+    check(stopped.startswith("Stopped demo.wav:") and driver.find_element(By.ID, "play").text == "Play",
+          f"after Stop: \"{stopped}\"")
+    settled = WebDriverWait(driver, 15, poll_frequency=0.05).until(lambda d: (lambda m: m["inputPeak"] <= 0.001
+        and m["outputPeak"] <= 0.001 and m["gainReductionDb"] < 0.05 and m["ambienceLevel"] <= 0.001)(meters(d)))
+    time.sleep(0.2)  # a frame or two for the page to see it too
+    before = driver.execute_script("return Object.assign({}, window.watched, { contexts: undefined })")
+    time.sleep(2.0)
+    after = driver.execute_script("return Object.assign({}, window.watched, { contexts: undefined })")
+    state = driver.execute_script("return window.watched.contexts.map((c) => c.state)")
+    check(settled and after["frames"] == before["frames"] and after["timers"] == before["timers"],
+          f"two seconds after the meters fell: {after['frames'] - before['frames']} animation frames, "
+          f"{after['timers'] - before['timers']} timers asked for")
+    check(state == ["suspended"], f"the audio context after the tail: {state}")
+    check(status_text(driver) == stopped, f"the status still says \"{status_text(driver)}\"")
+
+
+def check_suspended_context(driver):
+    """A context the browser keeps suspended: Play says so in words, and stays Play."""
+    driver.execute_script("window.watched.holdSuspended = true")
+    driver.find_element(By.ID, "play").click()
+    WebDriverWait(driver, 10).until(lambda d: "sound" in status_text(d))
+    words = status_text(driver)
+    check(words.startswith("The browser has not started sound for this page") and "press Play again" in words
+          and driver.find_element(By.ID, "play").text == "Play", f"a suspended audio context: \"{words}\"")
+    driver.execute_script("window.watched.holdSuspended = false")
 
 
 def meters(driver):
@@ -359,8 +426,16 @@ def run(driver, url, page, downloads, args):
 
     driver.find_element(By.ID, "demo").click()
     WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in d.find_element(By.ID, "status").text)
+    loaded = status_text(driver)
+    check(loaded.startswith("Loaded demo.wav: stereo"), f"loaded: \"{loaded}\"")
+    frames = driver.execute_script("return window.watched.frames")
+    time.sleep(1.0)
+    check(driver.execute_script("return window.watched.frames") == frames, "no animation frame asked for before Play")
+    check_suspended_context(driver)
     driver.find_element(By.ID, "play").click()
     WebDriverWait(driver, 10).until(lambda d: d.find_element(By.ID, "play").text == "Stop")
+    playing = status_text(driver)
+    check(re.fullmatch(r"Playing demo\.wav: stereo, \d+ Hz, [\d.]+ s, at \d+ Hz", playing) is not None, f"playing: \"{playing}\"")
     rest = meters_after(driver, 1.5)
     check(rest["inputPeak"] > 0.05 and rest["gainReductionDb"] == 0 and rest["liftHighPassHz"] == 0,
           f"playing at rest: input moves, Mass and Lift idle ({rest})")
@@ -391,6 +466,10 @@ def run(driver, url, page, downloads, args):
           and bypassed["outputPeak"] == bypassed["inputPeak"],
           f"bypass: the input passes untouched ({bypassed})")
     driver.find_element(By.ID, "bypass").click()
+
+    check_stop_goes_quiet(driver)
+    driver.find_element(By.ID, "play").click()
+    WebDriverWait(driver, 10).until(lambda d: status_text(d).startswith("Playing demo.wav"))
 
     # The render: settings through the window's own controls.
     apply_settings(driver, **RENDER_SETTINGS)
@@ -435,6 +514,16 @@ def run(driver, url, page, downloads, args):
     status = choose_file(driver, aiff)
     check("stereo, 44100 Hz" in status, f"an AIFF is read: {status}")
     compare_with_renderer(args, aiff, render_in_page(driver, downloads, "loop-tavorn.wav"), "page render of a 24-bit AIFF")
+
+    # A rate the renderer renders but no browser plays: rendered all the same, and said so.
+    slow = scratch / "slow-2000.wav"
+    write_pcm_wav(slow, 1, 2000, 1.5)
+    status = choose_file(driver, slow)
+    check(status == "slow-2000.wav: mono, 2000 Hz, 1.5 s. This browser cannot play audio at 2000 Hz; "
+                    "Render to file renders it at its own rate."
+          and driver.find_element(By.ID, "play").get_attribute("disabled")
+          and driver.find_element(By.ID, "play").text == "Play", f"a 2 kHz WAV: \"{status}\"")
+    compare_with_renderer(args, slow, render_in_page(driver, downloads, "slow-2000-tavorn.wav"), "page render of a 2 kHz WAV")
 
     # Every sample format of WAV the renderer reads, each chosen through the picker.
     for bits, encoding in ((8, "unsigned-integer"), (24, "signed-integer"), (32, "signed-integer"), (32, "floating-point")):

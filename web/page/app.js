@@ -72,11 +72,12 @@ function showSettings() {
 
 let metersReadAt = -Infinity;
 
-function repaint(now = performance.now()) {
+// always: the meters' last reading before they stop moving, whenever the last word was said.
+function repaint(now = performance.now(), always = false) {
     paintBackdrop($('backdrop'), meters, { settingsOpen, layout, ascend: catalogue.styleNames[settings.style] === 'Ascend' });
     // The meters in words, for a screen reader to query; once a second is as often as anyone
     // can take them in.
-    if (now - metersReadAt >= 1000) {
+    if (always || now - metersReadAt >= 1000) {
         metersReadAt = now;
         $('backdrop').setAttribute('aria-label', `Meters: ${meterText(meters)}`);
     }
@@ -185,8 +186,30 @@ const sharedMeters = window.crossOriginIsolated ? new SharedArrayBuffer(5 * Floa
 const meterPath = sharedMeters ? 'shared memory' : 'messages';
 $('meterPath').textContent = `Meters through ${meterPath}`;
 
+let sharedValues = null; // the meters as the audio thread writes them, when it shares memory
 function readMeters(values) {
     [meters.inputPeak, meters.outputPeak, meters.gainReductionDb, meters.liftHighPassHz, meters.ambienceLevel] = values;
+}
+
+// Below these the window shows nothing moving: levels at -60 dBFS read as minus infinity, and
+// the gain reduction reads 0.0 dB. The high-pass reading stays where Lift puts it.
+const metersAtRest = () => meters.inputPeak <= 0.001 && meters.outputPeak <= 0.001
+    && meters.gainReductionDb < 0.05 && meters.ambienceLevel <= 0.001;
+
+// The meters are painted on animation frames while something plays or its tail dies away;
+// after that no frame is asked for and the audio thread is suspended, so a stopped page costs
+// nothing.
+let animationFrame = 0;
+function animateMeters() {
+    if (!animationFrame) animationFrame = requestAnimationFrame(paintMeters);
+}
+function paintMeters(now) {
+    animationFrame = 0;
+    if (sharedValues) readMeters(sharedValues);
+    const resting = !source && metersAtRest();
+    repaint(now, resting);
+    if (!resting) animateMeters();
+    else if (context.state === 'running') context.suspend();
 }
 
 // meters: a SharedArrayBuffer to write them into, 'messages' to post them, or 'none'.
@@ -206,41 +229,76 @@ async function makeNode(audioContext, numChannels, meterOutlet) {
 // never depends on whether the live context exists yet.
 function loadMaterial(name, bytes) {
     const { channels, sampleRate } = readAudioFile(new Uint8Array(bytes));
-    const buffer = new AudioBuffer({ numberOfChannels: channels.length, length: Math.max(1, channels[0].length), sampleRate });
-    channels.forEach((samples, c) => buffer.copyToChannel(samples, c));
     const description = `${name}: ${channels.length === 1 ? 'mono' : 'stereo'}, ${sampleRate} Hz, ${(channels[0].length / sampleRate).toFixed(1)} s`;
-    material = { name, description, buffer, channels, sampleRate };
-    $('play').disabled = false;
-    $('render').disabled = false;
-    status(description);
-    if (source) startPlaying();
-}
-
-function stopPlaying() {
-    if (source) { source.onended = null; source.stop(); source.disconnect(); source = null; }
-    $('play').textContent = 'Play';
-}
-
-async function startPlaying() {
-    if (!context) {
-        context = new AudioContext({ latencyHint: 'interactive' }); // the device's own rate
-        node = await makeNode(context, 2, sharedMeters ?? 'messages');
-        const sharedValues = sharedMeters && new Float32Array(sharedMeters);
-        if (!sharedValues) node.port.onmessage = ({ data }) => readMeters(data);
-        node.connect(context.destination);
-        requestAnimationFrame(function poll() {
-            if (sharedValues) readMeters(sharedValues);
-            repaint();
-            requestAnimationFrame(poll);
-        });
+    // Only playing needs the browser's audio graph, whose buffers take a range of rates that
+    // differs by browser; rendering runs the engine itself at any rate.
+    let buffer = null;
+    try {
+        buffer = new AudioBuffer({ numberOfChannels: channels.length, length: Math.max(1, channels[0].length), sampleRate });
+        channels.forEach((samples, c) => buffer.copyToChannel(samples, c));
+    } catch {
+        buffer = null;
     }
-    await context.resume();
+    const wasPlaying = Boolean(source);
     stopPlaying();
-    source = new AudioBufferSourceNode(context, { buffer: material.buffer, loop: true });
-    source.connect(node);
-    source.start();
-    $('play').textContent = 'Stop';
-    status(`Playing ${material.description}, at ${context.sampleRate} Hz`);
+    material = { name, description, buffer, channels, sampleRate };
+    $('render').disabled = false;
+    if (!buffer) {
+        $('play').disabled = true;
+        status(`${description}. This browser cannot play audio at ${sampleRate} Hz; Render to file renders it at its own rate.`);
+        return;
+    }
+    $('play').disabled = false;
+    if (wasPlaying) startPlaying();
+    else status(`Loaded ${description}`);
+}
+
+// Stops the loop; the meters fall and the engine's tail dies away before the page goes quiet.
+function stopPlaying() {
+    if (!source) return;
+    source.stop();
+    source.disconnect();
+    source = null;
+    $('play').textContent = 'Play';
+    if (material) status(`Stopped ${material.description}`);
+}
+
+const suspendedWords = 'The browser has not started sound for this page: it may have no output device, no '
+    + 'permission to play, or it waits for a click on the page. Connect or choose an output device, allow '
+    + 'sound for this site, then press Play again. Render to file works without sound.';
+
+let starting = false;
+async function startPlaying() {
+    if (starting) return;
+    starting = true;
+    try {
+        if (!context) {
+            context = new AudioContext({ latencyHint: 'interactive' }); // the device's own rate
+            node = await makeNode(context, 2, sharedMeters ?? 'messages');
+            sharedValues = sharedMeters && new Float32Array(sharedMeters);
+            if (!sharedValues) node.port.onmessage = ({ data }) => readMeters(data);
+            node.connect(context.destination);
+        }
+        // A context without a device, or held back by the browser, may never say why: its
+        // promise just does not settle. A second is long enough for any device to open.
+        await Promise.race([context.resume(), new Promise((resolve) => { setTimeout(resolve, 1000); })]);
+        if (context.state !== 'running') {
+            status(suspendedWords);
+            return;
+        }
+        const buffer = material.buffer;
+        stopPlaying();
+        source = new AudioBufferSourceNode(context, { buffer, loop: true });
+        source.connect(node);
+        source.start();
+        $('play').textContent = 'Stop';
+        status(`Playing ${material.description}, at ${context.sampleRate} Hz`);
+        animateMeters();
+    } catch (error) {
+        status(`Cannot play: ${error.message}. Render to file works without sound.`);
+    } finally {
+        starting = false;
+    }
 }
 
 $('play').addEventListener('click', () => (source ? stopPlaying() : startPlaying()));
@@ -274,28 +332,32 @@ document.addEventListener('drop', (event) => {
     if (file) loadFile(file);
 });
 
-// The whole file and the tail after it, through the same processor in an OfflineAudioContext
-// at the file's own rate, then saved as 32-bit float so no sample is rounded on the way out.
+// The whole file and the tail after it, through the engine in a worker at the file's own rate,
+// then saved as 32-bit float so no sample is rounded on the way out.
+function renderedInWorker(channels, sampleRate) {
+    return new Promise((resolve, reject) => {
+        const worker = new Worker('render-worker.js', { type: 'module' });
+        const done = () => worker.terminate();
+        worker.onmessage = ({ data }) => { done(); if (data.error) reject(new Error(data.error)); else resolve(data.output); };
+        worker.onerror = (event) => { done(); reject(new Error(event.message || 'the render stopped')); };
+        worker.postMessage({ wasm: wasmBytes, channels, sampleRate, settings: { ...settings } });
+    });
+}
+
+let lastRenderUrl = null;
 async function renderToFile() {
     const { channels, sampleRate, name } = material;
-    const frames = channels[0].length + Math.round(catalogue.tailSeconds * sampleRate);
     $('render').disabled = true;
     status(`Rendering ${name}…`);
     try {
-        const offline = new OfflineAudioContext(channels.length, frames, sampleRate);
-        const processor = await makeNode(offline, channels.length, 'none'); // nobody watches its meters
-        processor.parameters.get('bypass').value = 0;
-        const input = new AudioBufferSourceNode(offline, { buffer: material.buffer });
-        input.connect(processor).connect(offline.destination);
-        input.start(0);
-        const rendered = await offline.startRendering();
-        const output = Array.from({ length: rendered.numberOfChannels }, (_, c) => rendered.getChannelData(c));
+        const output = await renderedInWorker(channels, sampleRate);
         const link = document.createElement('a');
-        link.href = URL.createObjectURL(new Blob([encodeFloatWav(output, sampleRate)], { type: 'audio/wav' }));
+        // The last render's file is let go once a new one replaces it, not by a timer.
+        if (lastRenderUrl) URL.revokeObjectURL(lastRenderUrl);
+        lastRenderUrl = link.href = URL.createObjectURL(new Blob([encodeFloatWav(output, sampleRate)], { type: 'audio/wav' }));
         link.download = `${name.replace(/\.[^.]*$/, '')}-tavorn.wav`;
         link.click();
-        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-        status(`Rendered ${link.download}`);
+        status(`Rendered ${link.download}` + (source ? `; playing ${material.description}` : ''));
     } catch (error) {
         status(`Rendering failed: ${error.message}`);
     } finally {
