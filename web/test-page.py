@@ -175,6 +175,7 @@ def check_suspended_context(driver):
     driver.find_element(By.ID, "play").click()
     WebDriverWait(driver, 10).until(lambda d: "sound" in status_text(d))
     words = status_text(driver)
+    LONG_MESSAGES.append(words)
     check(words.startswith("The browser has not started sound for this page") and "press Play again" in words
           and driver.find_element(By.ID, "play").text == "Play", f"a suspended audio context: \"{words}\"")
     driver.execute_script("window.watched.holdSuspended = false")
@@ -318,12 +319,103 @@ def check_screens(driver, screenshot):
         if whole:
             lowest = max(found[name][3] for name in ("play", "render", "file"))
             check(lowest <= height, f"{label}: Play, Render and the file picker on screen without scrolling (lowest at {lowest:.0f} px)")
+        check_still_layout(driver, label, height if whole else None)
+        if layout == "narrow":
+            small = driver.execute_script(
+                "return [...document.querySelectorAll('canvas[tabindex], button, select, input:not([type=file]), .file')]"
+                ".filter((e) => e.getClientRects().length).map((e) => [e.id || e.getAttribute('aria-label') || e.textContent.trim(),"
+                " e.getBoundingClientRect()]).filter(([, r]) => r.width < 44 || r.height < 44)"
+                ".map(([n, r]) => `${n} ${r.width.toFixed(1)} x ${r.height.toFixed(1)}`)")
+            check(not small, f"{label}: every control at least 44 x 44 px to touch ({small})")
         if screenshot:
             shot = pathlib.Path(screenshot)
             path = shot.with_name(f"{shot.stem}-{width}x{height}{shot.suffix}")
             path.parent.mkdir(parents=True, exist_ok=True)
             check(driver.save_screenshot(str(path)), f"screenshot {path}")
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def luminance(css_colour):
+    channels = [int(v) / 255 for v in re.findall(r"[\d.]+", css_colour)[:3]]
+    linear = [c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+
+
+def contrast(a, b):
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def check_dial_focus(driver):
+    """The dial's focus mark is not its hover mark: a ring that hover does not draw, at 3:1 or more
+    against the colours it is drawn over (where hover leaves the window's own colour)."""
+    for dial in ("mass", "lift"):
+        canvas = driver.find_element(By.CSS_SELECTOR, f"#{dial} canvas")
+        driver.execute_script("document.activeElement.blur()")
+        webdriver.ActionChains(driver).move_to_element(canvas).perform()
+        hovered = driver.execute_script("const s = getComputedStyle(arguments[0]); return [s.outlineStyle, s.outlineWidth]", canvas)
+        webdriver.ActionChains(driver).move_to_element(driver.find_element(By.ID, "hint")).perform()
+        focused = driver.execute_script("arguments[0].focus({ focusVisible: true }); const s = getComputedStyle(arguments[0]);"
+                                        "const root = getComputedStyle(document.documentElement);"
+                                        "return [s.outlineStyle, parseFloat(s.outlineWidth), s.outlineColor,"
+                                        " ['windowColour', 'panelColour'].map((n) => root.getPropertyValue('--' + n).trim())]", canvas)
+        style, width, colour, behind = focused
+        ratios = [contrast(colour, "rgb(" + ",".join(str(int(c[i:i + 2], 16)) for i in (1, 3, 5)) + ")") for c in behind]
+        check(hovered[0] == "none" and style == "solid" and width >= 2 and min(ratios) >= 3,
+              f"{dial} dial: hover draws no outline ({hovered}), focus a {width:g} px {style} ring in {colour}, "
+              f"{min(ratios):.1f}:1 against the window")
+
+
+def check_landmarks(driver):
+    """Read through the accessibility tree: a heading, the main landmark and named regions, no
+    application role, and the status the one live region."""
+    tree = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    shown = [n for n in tree if not n.get("ignored")]
+    by_role = lambda role: [n.get("name", {}).get("value", "") for n in shown if n.get("role", {}).get("value") == role]
+    properties = lambda n: {p["name"]: p["value"].get("value") for p in n.get("properties", [])}
+    headings = [(n.get("name", {}).get("value"), properties(n).get("level")) for n in shown
+                if n.get("role", {}).get("value") == "heading"]
+    check(headings == [("Vellurant TAVORN", 1)], f"headings {headings}")
+    check(len(by_role("main")) == 1 and sorted(by_role("region")) == ["Lift", "Mass", "Player"] and not by_role("application"),
+          f"landmarks: main {by_role('main')}, regions {by_role('region')}, application {by_role('application')}")
+    live = driver.execute_script(
+        "return [...document.querySelectorAll('*')].filter((e) => e.matches('output, [role=status], [role=alert], [role=log],"
+        " [role=timer], [role=marquee]') || (e.getAttribute('aria-live') || 'off') !== 'off').map((e) => e.id)")
+    roots = [n.get("role", {}).get("value") for n in shown if properties(n).get("live") not in (None, "off")
+             and properties(n).get("root") in (None, True)]
+    check(live == ["status"] and roots == ["status"], f"live regions: {live}, in the tree {roots}")
+
+
+# The longest things the status says: a refusal naming a long file, and a suspended sound device.
+LONG_MESSAGES = ["'" + "a-recording-with-a-long-name-" * 5 + "final.wav' has 6 channels; only mono and stereo can be rendered"]
+
+
+def check_still_layout(driver, label, screen_height):
+    """Nothing moves when the status changes or Play becomes Stop, the status wraps within the
+    screen and, where the whole page fits the screen, it still does."""
+    where = ("return ['window', 'play', 'bypass', 'demo', 'render', 'meterPath', 'hint'].map((id) => {"
+             " const r = document.getElementById(id).getBoundingClientRect(); return [id, r.left, r.top, r.width, r.height]; })")
+    before = driver.execute_script(where)
+    said = driver.find_element(By.ID, "status").text
+    for message in LONG_MESSAGES:
+        found = driver.execute_script("const s = document.getElementById('status'); s.textContent = arguments[0];"
+                                      "const r = s.getBoundingClientRect();"
+                                      "return [r.left, r.right, s.scrollWidth <= s.clientWidth, document.documentElement.scrollHeight, innerWidth]",
+                                      message)
+        left, right, fits, page_height, width = found
+        after = driver.execute_script(where)
+        check(after == before and left >= 0 and right <= width and fits
+              and (screen_height is None or page_height <= screen_height),
+              f"{label}: a {len(message)}-character status wraps within the screen ({left:.0f}..{right:.0f} px), "
+              f"the page {page_height} px tall, nothing moved" + ("" if after == before else f" ({before} -> {after})"))
+    driver.execute_script("document.getElementById('status').textContent = arguments[0]", said)
+    play = driver.find_element(By.ID, "play")
+    for _ in range(2):
+        was = play.text
+        play.click()
+        WebDriverWait(driver, 10).until(lambda d: play.text != was)
+        after = driver.execute_script(where)
+        check(after == before, f"{label}: nothing moves when {was} becomes {play.text}")
 
 
 def check_keyboard(driver):
@@ -342,6 +434,7 @@ def check_keyboard(driver):
     picker = driver.execute_script("document.getElementById('file').focus({ focusVisible: true });"
                                    "return getComputedStyle(document.querySelector('.file')).outlineStyle")
     check(not marked and picker != "none", f"a focus mark on every button, selector and the file picker (none on {marked})")
+    check_dial_focus(driver)
 
     selectors = {"Mass": "#mass canvas", "Lift": "#lift canvas", "Tone": "#massTone input", "Input drive": "#massDrive input"}
     for name, presses in KEYBOARD_ENDS.items():
@@ -352,7 +445,7 @@ def check_keyboard(driver):
             check((role, now, described) == ("slider", value, text),
                   f"{name} after {key}: {role} {now} \"{described}\" (expected {value} \"{text}\")")
     overflowing = driver.execute_script(
-        "return [...document.querySelectorAll('.detail output, .valuebox')].filter((e) => e.scrollWidth > e.clientWidth)"
+        "return [...document.querySelectorAll('.detail .value, .valuebox')].filter((e) => e.scrollWidth > e.clientWidth)"
         ".map((e) => e.textContent || e.value)")
     check(not overflowing, f"every value fits its box at the ends ({overflowing})")
     driver.find_element(By.ID, "massSettings").click()
@@ -405,6 +498,7 @@ def run(driver, url, page, downloads, args):
     check(True, "page loaded the engine and the demo loop: " + driver.find_element(By.ID, "status").text)
     path = driver.find_element(By.ID, "meterPath").text
     check(path == "Meters through shared memory", f"served cross-origin isolated: \"{path}\"")
+    check_landmarks(driver)
     styles = [o.text for o in Select(driver.find_element(By.ID, "liftStyle")).options]
     check(styles == ["Classic", "Air", "Spiral", "Surge", "Ascend", "Bloom"], f"Lift styles {styles}")
 

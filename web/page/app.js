@@ -29,7 +29,7 @@ const dials = ['mass', 'lift'].map((id) => {
     const element = $(id);
     const parameter = id === 'mass' ? massParameter : liftParameter;
     return { id, element, parameter, canvas: element.querySelector('canvas'), box: element.querySelector('input'),
-             accent: colour(id === 'mass' ? 'massAccent' : 'liftAccent'), focused: false, hovered: false };
+             accent: colour(id === 'mass' ? 'massAccent' : 'liftAccent'), hovered: false };
 });
 
 // Values read as the plug-in writes them, by the engine's own text function.
@@ -109,8 +109,8 @@ for (const dial of dials) {
         if (step !== undefined) { event.preventDefault(); set(dial.id, snapped(parameter, settings[dial.id] + step)); }
         if (end !== undefined) { event.preventDefault(); set(dial.id, end); }
     });
-    for (const [type, flag, on] of [['focus', 'focused', true], ['blur', 'focused', false], ['pointerenter', 'hovered', true], ['pointerleave', 'hovered', false]])
-        canvas.addEventListener(type, () => { dial[flag] = on; showSettings(); });
+    for (const [type, on] of [['pointerenter', true], ['pointerleave', false]])
+        canvas.addEventListener(type, () => { dial.hovered = on; showSettings(); });
     box.addEventListener('change', () => {
         const percent = parseFloat(box.value);
         if (Number.isFinite(percent)) set(dial.id, snapped(parameter, percent * 0.01));
@@ -131,7 +131,7 @@ const details = [['massTone', 'tone', toneParameter], ['massDrive', 'drive', dri
     Object.assign(slider, { min: decimal(parameter.minimum), max: decimal(parameter.maximum), step: decimal(parameter.step) });
     slider.addEventListener('input', () => set(name, Number(slider.value)));
     slider.addEventListener('dblclick', () => set(name, 0));
-    return { slider, output: $(id).querySelector('output'), name, parameter };
+    return { slider, output: $(id).querySelector('.value'), name, parameter };
 });
 
 function layoutMassDial() {
@@ -164,7 +164,8 @@ function fitWindow() {
         Object.assign($('backdrop'), { width: layout.width, height: layout.height });
         repaint();
     }
-    const below = $('transport').offsetHeight + $('meterPath').offsetHeight + $('hint').offsetHeight + 3 * 12 + 2 * 16;
+    const below = $('transport').offsetHeight + $('status').offsetHeight + $('meterPath').offsetHeight + $('hint').offsetHeight
+        + 4 * 12 + 2 * 16;
     const byWidth = (window.innerWidth - 32) / layout.width;
     const byHeight = (window.innerHeight - below) / layout.height;
     const scale = narrow ? Math.min(1.6, byWidth) : Math.min(1.6, Math.max(0.8, Math.min(byWidth, byHeight)));
