@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the browser page: the engine's WebAssembly module, the page's files, the window's
+# Builds the browser page: the engine's WebAssembly module and its description, the page's files, the window's
 # palette taken from the editor's source, and the demo loop.
 #
 # usage: web/build-page.sh DEMO_WAV [OUT_DIR]      (default out/web; serve it with python3 -m http.server)
@@ -13,6 +13,9 @@ mkdir -p "$out/src"
 cp web/page/*.html web/page/*.css web/page/*.js "$out/"
 cp web/src/*.js "$out/src/"
 cp build-web/tavorn-engine.wasm "$out/"
+# What the module says of itself, for the audio thread, which names its parameters before it
+# has a module to ask.
+node web/describe.mjs build-web/tavorn-engine.wasm > "$out/description.js"
 cp "$demo" "$out/demo.wav"
 
 # The colours have one home, the editor's palette: `inline const juce::Colour name { 0xAARRGGBBu };`

@@ -27,18 +27,20 @@ const [inputPath, outputPath] = positional;
 const engine = new TavornEngine(new WebAssembly.Module(readFileSync(options.wasm)));
 const input = decodeWav(readFileSync(inputPath));
 
-for (const parameter of engine.parameters) {
+// The renderer's options are the table's option words: numbers, or a choice by its name.
+for (const parameter of engine.description.parameters) {
     const value = options[parameter.word];
-    if (value !== undefined)
-        engine.setParameter(parameter.index, Number(value));
+    if (!parameter.word || value === undefined) continue;
+    const choice = parameter.choices.findIndex((name) => name.toLowerCase() === value.toLowerCase());
+    if (parameter.kind === 'choice' && choice < 0)
+        throw new Error(`unknown ${parameter.word} ${value}; one of ${parameter.choices.join(', ')}`);
+    engine.set(parameter.id, parameter.kind === 'choice' ? choice : Number(value));
 }
 if (options.style !== undefined) {
-    const style = engine.styleNames.findIndex((name) => name.toLowerCase() === options.style.toLowerCase());
-    if (style < 0) throw new Error(`unknown style ${options.style}; one of ${engine.styleNames.join(', ')}`);
-    engine.setStyle(style);
+    const style = engine.description.styles.find((s) => s.word === options.style.toLowerCase() && s.reachable);
+    if (!style) throw new Error(`unknown style ${options.style}; one of ${engine.description.styles.map((s) => s.word).join(', ')}`);
+    engine.setStyle(style.index);
 }
-if (options.voicing !== undefined)
-    engine.setFocusVoicing(options.voicing === 'focus');
 
 const output = renderWhole(engine, input.channels, input.sampleRate, Number(options.block));
 

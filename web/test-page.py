@@ -8,6 +8,7 @@ reached and set from the keyboard and read through the accessibility tree.
 usage: web/test-page.py PAGE_DIR TAVORN_RENDER [--screenshot PNG]
 """
 import argparse
+import json
 import http.server
 import math
 import pathlib
@@ -418,6 +419,64 @@ def check_still_layout(driver, label, screen_height):
         check(after == before, f"{label}: nothing moves when {was} becomes {play.text}")
 
 
+MODULE_FACTS = """
+import { readFileSync } from 'node:fs';
+import { TavornEngine } from './src/engine.js';
+const module = new WebAssembly.Module(readFileSync(process.argv[1]));
+const engine = new TavornEngine(module);
+const { styles } = engine.description;
+// Every style the selector offers comes back as itself; numbers outside the table change nothing.
+const back = styles.map((style) => { engine.setStyle(style.index); return engine.style(); });
+const kept = [-1, styles.length, 1e9].map((style) => { engine.setStyle(4); engine.setStyle(style); return engine.style(); });
+console.log(JSON.stringify({ description: engine.description, defaultStyle: new TavornEngine(module).style(), back, kept }));
+"""
+
+
+def check_one_source(driver, page):
+    """The page's controls are the module's table: ranges, steps, defaults, choices, the style
+    list and the identity, read by node from the built module; and the page's own sources hold no
+    list of parameters or styles."""
+    facts = json.loads(subprocess.run(["node", "--input-type=module", "-e", MODULE_FACTS, str(page / "tavorn-engine.wasm")],
+                                      cwd=pathlib.Path(__file__).parent, capture_output=True, text=True, check=True).stdout)
+    table = {p["id"]: p for p in facts["description"]["parameters"]}
+    styles = facts["description"]["styles"]
+    check(facts["back"] == [s["index"] for s in styles] and facts["kept"] == [4, 4, 4],
+          f"the module selects each style through the plug-in's parameters {facts['back']} and ignores numbers outside the table {facts['kept']}")
+    found = driver.execute_script("""
+        const dials = [...document.querySelectorAll('.dial')].map((d) => { const c = d.querySelector('canvas');
+            return [d.dataset.parameter, +c.getAttribute('aria-valuemin') / 100, +c.getAttribute('aria-valuemax') / 100,
+                    +c.getAttribute('aria-valuenow') / 100, c.getAttribute('aria-label')]; });
+        const sliders = [...document.querySelectorAll('input[type=range]')].map((s) => [s.dataset.parameter, +s.min, +s.max, +s.step, +s.value]);
+        const choices = [...document.querySelectorAll('select[data-parameter]')].map((s) => [s.dataset.parameter, [...s.options].map((o) => o.text), +s.value]);
+        const styles = [...document.getElementById('liftStyle').options].map((o) => o.text);
+        return { dials, sliders, choices, styles, style: document.getElementById('liftStyle').selectedIndex, title: document.title };""")
+    rounded = lambda x: float(f"{x:.6g}")
+    for pid, low, high, now, name in found["dials"]:
+        p = table[pid]
+        check((rounded(low), rounded(high), rounded(now)) == (p["minimum"], p["maximum"], p["default"]) and name == p["name"],
+              f"dial {name}: {low}..{high} at {now} as the module's {pid} ({p['minimum']}..{p['maximum']}, default {p['default']})")
+    for pid, low, high, step, value in found["sliders"]:
+        p = table[pid]
+        check((low, high, rounded(step), value) == (p["minimum"], p["maximum"], rounded(p["step"]), p["default"]),
+              f"slider {pid}: {low}..{high} step {step} at {value} as the module's")
+    for pid, names, value in found["choices"]:
+        check(names == table[pid]["choices"] and value == table[pid]["default"], f"selector {pid}: {names} at {value} as the module's")
+    shown = {row[0] for key in ("dials", "sliders", "choices") for row in found[key]}
+    offered = [s["name"] for s in styles if s["reachable"]]
+    check(found["styles"] == offered and offered[found["style"]] == styles[facts["defaultStyle"]]["name"],
+          f"Lift styles {found['styles']}, {found['styles'][found['style']]} at first, as the module's")
+    check(shown == {pid for pid, p in table.items() if p["word"]},
+          f"a control for each parameter the renderer takes by name: {sorted(shown)}")
+    # No list in the page's own sources: no style's name, and no parameter's id in its scripts.
+    literal = []
+    for source in sorted(pathlib.Path(__file__).parent.glob("page/*")):
+        text = source.read_text()
+        literal += [f"{source.name}: {s['name']}" for s in styles if re.search(rf"\b{s['name']}\b", text)]
+        if source.suffix == ".js":
+            literal += [f"{source.name}: {pid}" for pid in table if re.search(rf"(['\"]){pid}\1", text)]
+    check(not literal, f"no parameter or style written into the page's sources ({literal})")
+
+
 def check_keyboard(driver):
     driver.find_element(By.ID, "massSettings").click()
     # From the first control on, as a click on the page's top would start.
@@ -499,6 +558,7 @@ def run(driver, url, page, downloads, args):
     path = driver.find_element(By.ID, "meterPath").text
     check(path == "Meters through shared memory", f"served cross-origin isolated: \"{path}\"")
     check_landmarks(driver)
+    check_one_source(driver, page)
     styles = [o.text for o in Select(driver.find_element(By.ID, "liftStyle")).options]
     check(styles == ["Classic", "Air", "Spiral", "Surge", "Ascend", "Bloom"], f"Lift styles {styles}")
 

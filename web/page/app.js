@@ -8,12 +8,16 @@ const $ = (id) => document.getElementById(id);
 const status = (message) => { $('status').textContent = message; };
 
 const wasmBytes = await (await fetch('tavorn-engine.wasm')).arrayBuffer();
-// An engine on the page's own thread only to read the parameter ranges and style names.
+// An engine on the page's own thread only for what the module says of itself (parameters,
+// styles, identity) and the values' text.
 const catalogue = new TavornEngine(new WebAssembly.Module(wasmBytes));
-const [massParameter, liftParameter, toneParameter, driveParameter] = catalogue.parameters;
+const { description } = catalogue;
+// The styles the plug-in's parameters can select, in its selector's order.
+const styles = description.styles.filter((style) => style.reachable);
 
-// The settings as the window shows them, in the parameters' own units.
-const settings = { mass: 0, lift: 0, tone: 0, drive: 0, style: catalogue.styleNames.indexOf('Bloom'), focus: 0, bypass: 0 };
+// The settings as the window shows them: every parameter in its own units by id, a fresh
+// instance's to begin with, the style those defaults select, and the page's bypass.
+const settings = { ...Object.fromEntries(description.parameters.map((p) => [p.id, p.default])), style: catalogue.style(), bypass: 0 };
 const meters = { inputPeak: 0, outputPeak: 0, gainReductionDb: 0, liftHighPassHz: 0, ambienceLevel: 0 };
 let settingsOpen = false;
 let layout = layouts.wide;
@@ -25,15 +29,18 @@ let material = null;  // { name, buffer: AudioBuffer for playback, channels, sam
 
 // ----- window controls ------------------------------------------------------------------------
 
-const dials = ['mass', 'lift'].map((id) => {
-    const element = $(id);
-    const parameter = id === 'mass' ? massParameter : liftParameter;
-    return { id, element, parameter, canvas: element.querySelector('canvas'), box: element.querySelector('input'),
-             accent: colour(id === 'mass' ? 'massAccent' : 'liftAccent'), hovered: false };
+// Each dial shows a fraction as a percentage; which parameter it sets is written on it.
+const dials = [...document.querySelectorAll('.dial')].map((element) => {
+    const parameter = catalogue.parameters[element.dataset.parameter];
+    const canvas = element.querySelector('canvas');
+    canvas.setAttribute('aria-valuemin', parameter.minimum * 100);
+    canvas.setAttribute('aria-valuemax', parameter.maximum * 100);
+    return { id: parameter.id, element, parameter, canvas, box: element.querySelector('input'),
+             accent: getComputedStyle(element).getPropertyValue('--accent').trim(), hovered: false };
 });
 
 // Values read as the plug-in writes them, by the engine's own text function.
-const textOf = (parameter, value) => catalogue.text(parameter.index, value);
+const textOf = (parameter, value) => catalogue.text(parameter.id, value);
 // A float step or bound as the decimal it was written as (0.1f is 0.100000001...), so that a
 // range input's steps land on both ends exactly.
 const decimal = (x) => String(Number(x.toPrecision(6)));
@@ -59,7 +66,7 @@ function showSettings() {
         paintDial(dial.canvas, value, dial.accent, dial);
     }
     $('liftStyle').value = settings.style;
-    $('massVoicing').value = settings.focus;
+    for (const { select, parameter } of choosers) select.value = settings[parameter.id];
     for (const { slider, output, name, parameter } of details) {
         slider.value = settings[name];
         const text = textOf(parameter, settings[name]);
@@ -74,7 +81,7 @@ let metersReadAt = -Infinity;
 
 // always: the meters' last reading before they stop moving, whenever the last word was said.
 function repaint(now = performance.now(), always = false) {
-    paintBackdrop($('backdrop'), meters, { settingsOpen, layout, ascend: catalogue.styleNames[settings.style] === 'Ascend' });
+    paintBackdrop($('backdrop'), meters, { settingsOpen, layout, ascend: description.styles[settings.style].hasRisingLayer });
     // The meters in words, for a screen reader to query; once a second is as often as anyone
     // can take them in.
     if (always || now - metersReadAt >= 1000) {
@@ -87,7 +94,7 @@ for (const dial of dials) {
     const { canvas, box, parameter } = dial;
     let drag = null;
     canvas.addEventListener('pointerdown', (event) => {
-        if (event.altKey) { set(dial.id, 0); return; }
+        if (event.altKey) { set(dial.id, parameter.default); return; }
         canvas.setPointerCapture(event.pointerId);
         drag = { x: event.clientX, y: event.clientY, value: settings[dial.id] };
     });
@@ -98,7 +105,7 @@ for (const dial of dials) {
         set(dial.id, snapped(parameter, drag.value + moved / 200));
     });
     canvas.addEventListener('pointerup', () => { drag = null; });
-    canvas.addEventListener('dblclick', () => set(dial.id, 0));
+    canvas.addEventListener('dblclick', () => set(dial.id, parameter.default));
     canvas.addEventListener('wheel', (event) => {
         event.preventDefault();
         set(dial.id, snapped(parameter, settings[dial.id] - Math.sign(event.deltaY) * 0.02));
@@ -121,23 +128,30 @@ for (const dial of dials) {
     box.addEventListener('focus', () => box.select());
 }
 
-for (const [index, name] of catalogue.styleNames.entries())
-    $('liftStyle').add(new Option(name, index));
+for (const style of styles)
+    $('liftStyle').add(new Option(style.name, style.index));
 $('liftStyle').addEventListener('change', (event) => set('style', Number(event.target.value)));
-$('massVoicing').addEventListener('change', (event) => set('focus', Number(event.target.value)));
 
-const details = [['massTone', 'tone', toneParameter], ['massDrive', 'drive', driveParameter]].map(([id, name, parameter]) => {
-    const slider = $(id).querySelector('input');
+// A choice parameter's selector lists its items by the table's names.
+const choosers = [...document.querySelectorAll('select[data-parameter]')].map((select) => {
+    const parameter = catalogue.parameters[select.dataset.parameter];
+    parameter.choices.forEach((name, index) => select.add(new Option(name, parameter.minimum + index)));
+    select.addEventListener('change', () => set(parameter.id, Number(select.value)));
+    return { select, parameter };
+});
+
+const details = [...document.querySelectorAll('.detail input[data-parameter]')].map((slider) => {
+    const parameter = catalogue.parameters[slider.dataset.parameter];
     Object.assign(slider, { min: decimal(parameter.minimum), max: decimal(parameter.maximum), step: decimal(parameter.step) });
-    slider.addEventListener('input', () => set(name, Number(slider.value)));
-    slider.addEventListener('dblclick', () => set(name, 0));
-    return { slider, output: $(id).querySelector('.value'), name, parameter };
+    slider.addEventListener('input', () => set(parameter.id, Number(slider.value)));
+    slider.addEventListener('dblclick', () => set(parameter.id, parameter.default));
+    return { slider, output: slider.parentElement.querySelector('.value'), name: parameter.id, parameter };
 });
 
 function layoutMassDial() {
     // The dial's rectangle without the 24-pixel value box under it.
     const [x, y, w, h] = settingsOpen ? [42, 164, 101, 130] : [103, 151, 171, 149];
-    Object.assign($('mass').style, { left: `${x}px`, top: `${y}px`, width: `${w}px` });
+    Object.assign(dials[0].element.style, { left: `${x}px`, top: `${y}px`, width: `${w}px` });
     Object.assign(dials[0].canvas, { width: w, height: h - 24 });
 }
 
@@ -368,7 +382,7 @@ async function renderToFile() {
 $('render').addEventListener('click', renderToFile);
 
 // What the window shows, for the page's browser test and for anyone at the console.
-window.tavorn = { settings, meters, meterPath, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
+window.tavorn = { settings, meters, meterPath, description, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
 
 layoutMassDial();
 fitWindow();

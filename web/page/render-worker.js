@@ -7,10 +7,9 @@ import { renderWhole } from './src/render.js';
 onmessage = ({ data: { wasm, channels, sampleRate, settings } }) => {
     try {
         const engine = new TavornEngine(new WebAssembly.Module(wasm));
-        for (const parameter of engine.parameters)
-            engine.setParameter(parameter.index, settings[parameter.word]);
+        for (const { id } of engine.description.parameters)
+            engine.set(id, settings[id]);
         engine.setStyle(settings.style);
-        engine.setFocusVoicing(settings.focus >= 0.5);
         const output = renderWhole(engine, channels, sampleRate, 128);
         postMessage({ output }, output.map((samples) => samples.buffer));
     } catch (error) {
