@@ -528,6 +528,7 @@ def main():
         try:
             run(driver, f"http://127.0.0.1:{server.server_address[1]}/", page, downloads, args)
             check_meters_by_message(driver, f"http://127.0.0.1:{plain_server.server_address[1]}/")
+            check_offline(driver, page, scratch, args)
         finally:
             logs = driver.get_log("browser")
             driver.quit()
@@ -538,6 +539,50 @@ def main():
 
     print("page test " + ("FAILED" if failures else "passed"))
     return 1 if failures else 0
+
+
+def identity():
+    """The product's identity as identity.env writes it."""
+    text = (pathlib.Path(__file__).parent.parent / "identity.env").read_text()
+    return dict(re.findall(r'^TAVORN_([A-Z_]+)="([^"]*)"$', text, re.MULTILINE))
+
+
+def check_offline(driver, page, scratch, args):
+    """After one visit the page installs, and with its server gone and the network off it loads
+    again, still cross-origin isolated, and renders the demo as tavorn-render does."""
+    product = identity()
+    server = serve(page)
+    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    driver.get(url)
+    WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in status_text(d))
+    kept = driver.execute_async_script("const done = arguments[0]; navigator.serviceWorker.ready"
+                                       ".then(() => caches.keys()).then((names) => done(names), (e) => done(String(e)))")
+    manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
+    installable = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}).get("installabilityErrors")
+    named = json.loads(manifest.get("data") or "{}").get("name")
+    title = driver.title
+    check(kept == [f"tavorn-{product['VERSION']}"] and not manifest.get("errors") and named == product["PRODUCT_NAME"]
+          and title == f"{product['PRODUCT_NAME']} {product['VERSION']}",
+          f"installable: caches {kept}, manifest for {named!r} ({manifest.get('errors')}), title {title!r}, "
+          f"the browser's installability errors: {installable}")
+    server.shutdown()
+    server.server_close()
+    driver.execute_cdp_cmd("Network.enable", {})
+    driver.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0, "downloadThroughput": -1,
+                                                                "uploadThroughput": -1})
+    try:
+        driver.get(url)
+        WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in status_text(d))
+        path = driver.find_element(By.ID, "meterPath").text
+        check(path == "Meters through shared memory", f"offline, the page loads from its own copy: \"{status_text(driver)}\", {path}")
+        downloads = scratch / "offline-downloads"
+        downloads.mkdir()
+        driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
+        apply_settings(driver, **RENDER_SETTINGS)
+        compare_with_renderer(args, page / "demo.wav", render_in_page(driver, downloads, "demo-tavorn.wav"), "offline page render of the demo")
+    finally:
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1,
+                                                                    "uploadThroughput": -1})
 
 
 def check_meters_by_message(driver, url):

@@ -381,6 +381,15 @@ async function renderToFile() {
 }
 $('render').addEventListener('click', renderToFile);
 
+// The product's own name and version, as the module has them.
+document.title = `${description.identity.name} ${description.identity.version}`;
+
+// After one visit the page loads and renders without a network (offline.js). A browser that
+// refuses it (a private window, a page not served over HTTPS or from this computer) just
+// goes on without.
+if ('serviceWorker' in navigator)
+    navigator.serviceWorker.register('offline.js').catch(() => {});
+
 // What the window shows, for the page's browser test and for anyone at the console.
 window.tavorn = { settings, meters, meterPath, description, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
 
