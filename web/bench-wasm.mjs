@@ -16,7 +16,8 @@ const module = new WebAssembly.Module(readFileSync(wasmPath));
 const sampleRate = 48000;
 const sourceLength = 48000;
 const fadeLength = 2160; // 45 ms: Classic and Spiral alternate, a fade is nearly always running
-const classic = 0, spiral = 2;
+const styleNumber = (word) => new TavornEngine(module).description.styles.find((style) => style.word === word).index;
+const classic = styleNumber('classic'), spiral = styleNumber('spiral');
 
 // The native benchmark's noise, bit for bit: a 32-bit linear congruential generator.
 function makeNoise(seed) {

@@ -26,6 +26,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 # The settings of the render check, as the page's controls take them and as tavorn-render does.
@@ -568,13 +569,22 @@ def check_offline(driver, page, scratch, args):
     server.shutdown()
     server.server_close()
     driver.execute_cdp_cmd("Network.enable", {})
+    # Only the page's own copy may serve it: not the browser's HTTP cache.
+    driver.execute_cdp_cmd("Network.clearBrowserCache", {})
     driver.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0, "downloadThroughput": -1,
                                                                 "uploadThroughput": -1})
     try:
         driver.get(url)
-        WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in status_text(d))
+        try:
+            WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in status_text(d))
+        except TimeoutException:
+            pass
         path = driver.find_element(By.ID, "meterPath").text
-        check(path == "Meters through shared memory", f"offline, the page loads from its own copy: \"{status_text(driver)}\", {path}")
+        loaded = "demo.wav:" in status_text(driver)
+        check(loaded and path == "Meters through shared memory",
+              f"offline, the page loads from its own copy: \"{status_text(driver)}\", {path}")
+        if not loaded:
+            return
         downloads = scratch / "offline-downloads"
         downloads.mkdir()
         driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
