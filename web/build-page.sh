@@ -49,7 +49,7 @@ EOF
     echo "// Written by web/build-page.sh: what the service worker keeps, for this version."
     echo "self.offlineVersion = '$TAVORN_VERSION';"
     echo "self.offlineFiles = ['./',"
-    (cd "$out" && find . -type f ! -name offline.js ! -name offline-files.js | sort | sed "s|^\./\(.*\)|    '\1',|")
+    (cd "$out" && find . -type f ! -name offline.js ! -name offline-files.js | LC_ALL=C sort | sed "s|^\./\(.*\)|    '\1',|")
     echo "];"
 } > "$out/offline-files.js"
 echo "Web page: $out (serve it with: cd $out && python3 -m http.server)"

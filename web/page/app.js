@@ -215,6 +215,7 @@ const metersAtRest = () => meters.inputPeak <= 0.001 && meters.outputPeak <= 0.0
 // after that no frame is asked for and the audio thread is suspended, so a stopped page costs
 // nothing.
 let animationFrame = 0;
+let starting = false; // a Play is opening the audio
 function animateMeters() {
     if (!animationFrame) animationFrame = requestAnimationFrame(paintMeters);
 }
@@ -224,7 +225,7 @@ function paintMeters(now) {
     const resting = !source && metersAtRest();
     repaint(now, resting);
     if (!resting) animateMeters();
-    else if (context.state === 'running') context.suspend();
+    else if (context.state === 'running' && !starting) context.suspend(); // not under a Play that is resuming it
 }
 
 // meters: a SharedArrayBuffer to write them into, 'messages' to post them, or 'none'.
@@ -282,7 +283,6 @@ const suspendedWords = 'The browser has not started sound for this page: it may 
     + 'permission to play, or it waits for a click on the page. Connect or choose an output device, allow '
     + 'sound for this site, then press Play again. Render to file works without sound.';
 
-let starting = false;
 async function startPlaying() {
     if (starting) return;
     starting = true;
