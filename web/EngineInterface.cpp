@@ -3,14 +3,16 @@
 // parameters as the plug-in holds them. Only create and prepare allocate.
 #include "ProductIdentity.h"
 #include "engine/AudioEngine.h"
+#include "engine/EngineSettings.h"
 #include "engine/ParameterTable.h"
 #include "engine/ParameterText.h"
 #include "lift/LiftStyle.h"
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,27 +22,7 @@
 namespace
 {
 
-// The plug-in's continuous parameters, in the table's order: Mass, Lift, Tone, Drive (dB).
-constexpr auto floatParameters = []
-{
-    std::array<const vell::ParameterSpec*, vell::numParameters> found {};
-    std::size_t count = 0;
-    for (const auto& spec : vell::parameterTable)
-        if (spec.kind == vell::ParameterKind::continuous)
-            found[count++] = &spec;
-    return std::pair { found, count };
-}();
-constexpr int numFloatParameters = (int) floatParameters.second;
-
-// JavaScript passes plain numbers: an index out of range reads the nearest parameter.
-int parameterIndex (int i) { return std::clamp (i, 0, numFloatParameters - 1); }
-
-// The Lift styles in the order the selector lists them.
-constexpr int numLiftStyles = vell::numLiftStyles;
-
 float clampTo0To1 (float x) { return std::clamp (x, 0.0f, 1.0f); }
-
-const vell::ParameterSpec& floatParameter (int i) { return *floatParameters.first[(std::size_t) parameterIndex (i)]; }
 
 float snapToStep (const vell::ParameterSpec& p, float v)
 {
@@ -61,6 +43,9 @@ float asThePlugInHoldsIt (const vell::ParameterSpec& p, float v)
     return fromNormalised (p, toNormalised (p, stored));
 }
 
+// JavaScript passes plain numbers: a parameter index out of the table reads the nearest one.
+const vell::ParameterSpec& specAt (int i) { return vell::parameterTable[(std::size_t) std::clamp (i, 0, vell::numParameters - 1)]; }
+
 struct Instance
 {
     vell::AudioEngine engine;
@@ -70,15 +55,120 @@ struct Instance
     int maximumBlockSize = 0;
     vell::EngineMeters meters; // what the last block left
 
-    float values[numFloatParameters] {};
-    int style = 0;
-    bool focus = false;
+    // Every parameter of the table as the plug-in holds it, a fresh instance's to begin with.
+    std::array<float, vell::numParameters> values = []
+    {
+        std::array<float, vell::numParameters> defaults {};
+        for (std::size_t i = 0; i < defaults.size(); ++i)
+            defaults[i] = vell::parameterTable[i].defaultValue;
+        return defaults;
+    }();
+
+    void set (vell::Parameter parameter, float value) { values[(std::size_t) parameter] = asThePlugInHoldsIt (vell::specOf (parameter), value); }
+
+    vell::EngineSettings settings() const
+    {
+        vell::EngineSettings settings;
+        for (const auto& spec : vell::parameterTable)
+            vell::setFromHostValue (settings, spec.parameter, values[(std::size_t) spec.parameter]);
+        return settings;
+    }
 };
+
+// JSON of the text a user reads: quotes and backslashes escaped (the table holds nothing else
+// that needs it).
+std::string quoted (std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// A float as the shortest decimal that reads back as the same float.
+std::string number (float value)
+{
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits)
+    {
+        std::snprintf (text, sizeof (text), "%.*g", digits, (double) value);
+        if (std::strtof (text, nullptr) == value)
+            break;
+    }
+    return text;
+}
+
+std::string_view kindWord (vell::ParameterKind kind)
+{
+    switch (kind)
+    {
+        case vell::ParameterKind::continuous: return "continuous";
+        case vell::ParameterKind::choice: return "choice";
+        case vell::ParameterKind::toggle: return "toggle";
+    }
+    return "";
+}
+
+// Everything the page needs to know, from the tables the plug-in is made from: who the product
+// is, its parameters in the host's order, and its Lift styles in the selector's order with their
+// voices' traits and the parameter values that select each.
+std::string describe()
+{
+    namespace id = vell::identity;
+    std::string json = "{\"identity\":{\"name\":" + quoted (id::productName) + ",\"maker\":" + quoted (id::maker)
+                       + ",\"version\":" + quoted (id::version) + ",\"tailSeconds\":" + number ((float) id::tailSeconds) + "},";
+    json += "\"parameters\":[";
+    for (const auto& spec : vell::parameterTable)
+    {
+        if (spec.parameter != vell::Parameter {})
+            json += ',';
+        json += "{\"index\":" + std::to_string ((int) spec.parameter) + ",\"id\":" + quoted (spec.id) + ",\"name\":" + quoted (spec.name)
+                + ",\"kind\":" + quoted (kindWord (spec.kind)) + ",\"minimum\":" + number (spec.minimum)
+                + ",\"maximum\":" + number (spec.maximum) + ",\"step\":" + number (spec.step)
+                + ",\"default\":" + number (spec.defaultValue) + ",\"unit\":" + quoted (spec.unit)
+                + ",\"word\":" + quoted (spec.optionWord) + ",\"minimumMeaning\":" + quoted (spec.minimumMeaning)
+                + ",\"maximumMeaning\":" + quoted (spec.maximumMeaning) + ",\"choices\":[";
+        for (std::size_t c = 0; c < spec.choices.size(); ++c)
+            json += (c ? "," : "") + quoted (spec.choices[c]);
+        json += "]}";
+    }
+    json += "],\"styles\":[";
+    for (int style = 0; style < vell::numLiftStyles; ++style)
+    {
+        const auto selection = vell::styleSettingsFor ((vell::LiftStyle) style);
+        // What the plug-in's parameters make of that selection, held to their ranges: a style
+        // they cannot reach is not offered.
+        const auto& profile = vell::specOf (vell::Parameter::liftProfile);
+        const float heldProfile = asThePlugInHoldsIt (profile, (float) selection.profile.value_or ((int) profile.defaultValue));
+        const bool reachable = vell::liftStyleFor ((int) heldProfile, selection.ascend, selection.bloom) == (vell::LiftStyle) style;
+        const auto s = (std::size_t) style;
+        json += std::string (style ? "," : "") + "{\"index\":" + std::to_string (style) + ",\"name\":" + quoted (vell::liftStyleNames[s])
+                + ",\"word\":" + quoted (vell::liftStyleWords[s])
+                + ",\"hasRisingLayer\":" + (vell::liftStyleHasRisingLayer[s] ? "true" : "false")
+                + ",\"holdsLiftWhileGateCloses\":" + (vell::liftStyleHoldsLiftWhileGateCloses[s] ? "true" : "false")
+                + ",\"clipsOutput\":" + (vell::liftStyleClipsOutput[s] ? "true" : "false")
+                + ",\"selectedBy\":{\"liftProfile\":" + (selection.profile ? std::to_string (*selection.profile) : "null")
+                + ",\"liftAscend\":" + (selection.ascend ? "1" : "0") + ",\"liftBloom\":" + (selection.bloom ? "1" : "0")
+                + "},\"reachable\":" + (reachable ? "true" : "false") + "}";
+    }
+    return json + "]}";
+}
 
 } // namespace
 
 TAVORN_EXPORT (tavorn_create) Instance* tavorn_create() { return new Instance(); }
 TAVORN_EXPORT (tavorn_destroy) void tavorn_destroy (Instance* instance) { delete instance; }
+
+// The description as JSON text, NUL-terminated, made once and kept for the module's life.
+TAVORN_EXPORT (tavorn_description) const char* tavorn_description()
+{
+    static const std::string text = describe();
+    return text.c_str();
+}
 
 // Returns 0 when the block size or channel count cannot be served.
 TAVORN_EXPORT (tavorn_prepare) int tavorn_prepare (Instance* instance, double sampleRate, int maximumBlockSize, int numChannels)
@@ -111,36 +201,27 @@ TAVORN_EXPORT (tavorn_channel) float* tavorn_channel (Instance* instance, int c)
 // Processes the first numSamples frames of the channel buffers in place.
 TAVORN_EXPORT (tavorn_process) void tavorn_process (Instance* instance, int numSamples)
 {
-    vell::EngineSettings settings;
-    for (int i = 0; i < numFloatParameters; ++i)
-        vell::setFromHostValue (settings, floatParameter (i).parameter, instance->values[i]);
-    vell::setFromHostValue (settings, vell::Parameter::massVoicing, instance->focus ? 1.0f : 0.0f);
-    settings = vell::withLiftStyle (settings, (vell::LiftStyle) instance->style);
-    instance->meters = instance->engine.process (settings, instance->channels, instance->numChannels,
+    instance->meters = instance->engine.process (instance->settings(), instance->channels, instance->numChannels,
                                                  std::clamp (numSamples, 0, instance->maximumBlockSize));
 }
 
-// Float parameters by index, in the order of the table above.
-TAVORN_EXPORT (tavorn_parameter_count) int tavorn_parameter_count() { return numFloatParameters; }
-// The name a host lists, and the word the renderer's option for it takes ("drive" for --drive).
-TAVORN_EXPORT (tavorn_parameter_name) const char* tavorn_parameter_name (int i) { return floatParameter (i).name.data(); }
-TAVORN_EXPORT (tavorn_parameter_word) const char* tavorn_parameter_word (int i) { return floatParameter (i).optionWord.data(); }
-TAVORN_EXPORT (tavorn_parameter_minimum) float tavorn_parameter_minimum (int i) { return floatParameter (i).minimum; }
-TAVORN_EXPORT (tavorn_parameter_maximum) float tavorn_parameter_maximum (int i) { return floatParameter (i).maximum; }
-TAVORN_EXPORT (tavorn_parameter_step) float tavorn_parameter_step (int i) { return floatParameter (i).step; }
-
-TAVORN_EXPORT (tavorn_set_parameter) void tavorn_set_parameter (Instance* instance, int i, float value)
+// Parameters by their place in the table (the description's "index"), values in their own units
+// (choices and switches as numbers), held as the plug-in holds them.
+TAVORN_EXPORT (tavorn_set_value) void tavorn_set_value (Instance* instance, int i, float value)
 {
-    if (i >= 0 && i < numFloatParameters && std::isfinite (value))
-        instance->values[i] = asThePlugInHoldsIt (floatParameter (i), value);
+    if (i >= 0 && i < vell::numParameters && std::isfinite (value))
+        instance->set (specAt (i).parameter, value);
 }
 
-// The value as the plug-in holds it, read as the plug-in writes it ("35%", "+3.5 dB", "Center"),
-// so the page shows no text of its own making. The text lives in the module until the next call.
-TAVORN_EXPORT (tavorn_parameter_text) const char* tavorn_parameter_text (int i, float value)
+TAVORN_EXPORT (tavorn_value) float tavorn_value (Instance* instance, int i) { return instance->values[(std::size_t) specAt (i).parameter]; }
+
+// The value as the plug-in holds it, read as the plug-in writes it ("35%", "+3.5 dB", "Center",
+// "Focus"), so the page shows no text of its own making. The text lives in the module until the
+// next call.
+TAVORN_EXPORT (tavorn_value_text) const char* tavorn_value_text (int i, float value)
 {
     static char text[64];
-    const auto& spec = floatParameter (i);
+    const auto& spec = specAt (i);
     const auto written = vell::textOf (spec, asThePlugInHoldsIt (spec, std::isfinite (value) ? value : spec.defaultValue));
     const auto length = std::min (written.size(), sizeof (text) - 1);
     std::memcpy (text, written.data(), length);
@@ -148,25 +229,28 @@ TAVORN_EXPORT (tavorn_parameter_text) const char* tavorn_parameter_text (int i, 
     return text;
 }
 
-TAVORN_EXPORT (tavorn_parameter) float tavorn_parameter (Instance* instance, int i) { return instance->values[parameterIndex (i)]; }
-
-TAVORN_EXPORT (tavorn_style_count) int tavorn_style_count() { return numLiftStyles; }
-
-// The style's name as a NUL-terminated string in the module's memory.
-TAVORN_EXPORT (tavorn_style_name) const char* tavorn_style_name (int style)
-{
-    return style >= 0 && style < numLiftStyles ? vell::liftStyleNames[(size_t) style].data() : "";
-}
-
+// A style by its place in the style table, written into the three style parameters as the
+// editor's selector writes them and held to their ranges: the page plays what the plug-in would.
+// A number outside the table changes nothing.
 TAVORN_EXPORT (tavorn_set_style) void tavorn_set_style (Instance* instance, int style)
 {
-    if (style >= 0 && style < numLiftStyles)
-        instance->style = style;
+    if (style < 0 || style >= vell::numLiftStyles)
+        return;
+    vell::writeStyleSettings ((vell::LiftStyle) style, [instance] (vell::StyleParameter parameter, int value)
+    {
+        instance->set (parameter == vell::StyleParameter::profile  ? vell::Parameter::liftProfile
+                       : parameter == vell::StyleParameter::ascend ? vell::Parameter::liftAscend
+                                                                   : vell::Parameter::liftBloom,
+                       (float) value);
+    });
 }
 
-TAVORN_EXPORT (tavorn_set_focus_voicing) void tavorn_set_focus_voicing (Instance* instance, int focus) { instance->focus = focus != 0; }
-
-TAVORN_EXPORT (tavorn_tail_seconds) double tavorn_tail_seconds() { return vell::identity::tailSeconds; }
+// The style the three style parameters select now.
+TAVORN_EXPORT (tavorn_style) int tavorn_style (Instance* instance)
+{
+    const auto settings = instance->settings();
+    return (int) vell::liftStyleFor (settings.liftProfile, settings.liftAscend, settings.liftBloom);
+}
 
 // What the last block left for the meters.
 TAVORN_EXPORT (tavorn_gain_reduction_db) float tavorn_gain_reduction_db (Instance* instance) { return instance->meters.gainReductionDb; }

@@ -16,7 +16,8 @@ const module = new WebAssembly.Module(readFileSync(wasmPath));
 const sampleRate = 48000;
 const sourceLength = 48000;
 const fadeLength = 2160; // 45 ms: Classic and Spiral alternate, a fade is nearly always running
-const classic = 0, spiral = 2;
+const styleNumber = (word) => new TavornEngine(module).description.styles.find((style) => style.word === word).index;
+const classic = styleNumber('classic'), spiral = styleNumber('spiral');
 
 // The native benchmark's noise, bit for bit: a 32-bit linear congruential generator.
 function makeNoise(seed) {
@@ -39,8 +40,8 @@ const cases = {
 
 function run({ mass = 0, lift = 0, focus = false, crossFading = false, automated = false }, blockSize) {
     const engine = new TavornEngine(module);
-    engine.setFocusVoicing(focus);
-    engine.setParameter(1, lift);
+    engine.set('massVoicing', focus ? 1 : 0);
+    engine.set('lift', lift);
     engine.prepare(sampleRate, blockSize, 2);
     const [left, right] = engine.channels;
 
@@ -59,7 +60,7 @@ function run({ mass = 0, lift = 0, focus = false, crossFading = false, automated
             right.set(noise[1].subarray(position, position + blockSize));
             position += blockSize;
             engine.setStyle(crossFading && Math.floor(frames / fadeLength) % 2 === 1 ? spiral : classic);
-            engine.setParameter(0, automated && Math.floor(frames / blockSize) % 2 === 1 ? 0.9 * mass : mass);
+            engine.set('mass', automated && Math.floor(frames / blockSize) % 2 === 1 ? 0.9 * mass : mass);
             engine.exports.tavorn_process(engine.handle, blockSize);
             frames += blockSize;
         }

@@ -8,6 +8,7 @@ import { readFileSync, writeFileSync, renameSync, rmSync } from 'node:fs';
 import { dirname, join, basename } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { TavornEngine } from './src/engine.js';
+import { renderWhole } from './src/render.js';
 import { decodeWav, encodeFloatWav } from './src/wav.js';
 
 const args = process.argv.slice(2);
@@ -25,39 +26,23 @@ const [inputPath, outputPath] = positional;
 
 const engine = new TavornEngine(new WebAssembly.Module(readFileSync(options.wasm)));
 const input = decodeWav(readFileSync(inputPath));
-const numChannels = input.channels.length;
-const blockSize = Number(options.block);
 
-for (const parameter of engine.parameters) {
+// The renderer's options are the table's option words: numbers, or a choice by its name.
+for (const parameter of engine.description.parameters) {
     const value = options[parameter.word];
-    if (value !== undefined)
-        engine.setParameter(parameter.index, Number(value));
+    if (!parameter.word || value === undefined) continue;
+    const choice = parameter.choices.findIndex((name) => name.toLowerCase() === value.toLowerCase());
+    if (parameter.kind === 'choice' && choice < 0)
+        throw new Error(`unknown ${parameter.word} ${value}; one of ${parameter.choices.join(', ')}`);
+    engine.set(parameter.id, parameter.kind === 'choice' ? choice : Number(value));
 }
 if (options.style !== undefined) {
-    const style = engine.styleNames.findIndex((name) => name.toLowerCase() === options.style.toLowerCase());
-    if (style < 0) throw new Error(`unknown style ${options.style}; one of ${engine.styleNames.join(', ')}`);
-    engine.setStyle(style);
+    const style = engine.description.styles.find((s) => s.word === options.style.toLowerCase() && s.reachable);
+    if (!style) throw new Error(`unknown style ${options.style}; one of ${engine.description.styles.map((s) => s.word).join(', ')}`);
+    engine.setStyle(style.index);
 }
-if (options.voicing !== undefined)
-    engine.setFocusVoicing(options.voicing === 'focus');
 
-engine.prepare(input.sampleRate, blockSize, numChannels);
-
-const inputFrames = input.channels[0].length;
-const outputFrames = inputFrames + Math.round(engine.tailSeconds * input.sampleRate);
-const output = Array.from({ length: numChannels }, () => new Float32Array(outputFrames));
-const silence = new Float32Array(blockSize);
-for (let position = 0; position < outputFrames; position += blockSize) {
-    const length = Math.min(blockSize, outputFrames - position);
-    const block = input.channels.map((samples) => {
-        const available = Math.max(0, Math.min(length, inputFrames - position));
-        if (available === length) return samples.subarray(position, position + length);
-        const padded = silence.slice(0, length);
-        padded.set(samples.subarray(position, position + available));
-        return padded;
-    });
-    engine.process(block, output.map((samples) => samples.subarray(position, position + length)), length);
-}
+const output = renderWhole(engine, input.channels, input.sampleRate, Number(options.block));
 
 // Written beside the target first, so a failed run never leaves a half-written OUT.
 const temporary = join(dirname(outputPath), `.${basename(outputPath)}.${process.pid}.partial`);

@@ -8,6 +8,7 @@ reached and set from the keyboard and read through the accessibility tree.
 usage: web/test-page.py PAGE_DIR TAVORN_RENDER [--screenshot PNG]
 """
 import argparse
+import json
 import http.server
 import math
 import pathlib
@@ -25,6 +26,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 # The settings of the render check, as the page's controls take them and as tavorn-render does.
@@ -83,11 +85,15 @@ def compare_with_renderer(args, source, rendered, label):
 
 def render_in_page(driver, downloads, name):
     started = time.monotonic()
+    driver.execute_script("window.watched.statuses = []")
     driver.find_element(By.ID, "render").click()
     rendered = downloads / name
     WebDriverWait(driver, 120).until(lambda d: rendered.exists() and "Rendered" in d.find_element(By.ID, "status").text)
     time.sleep(0.5)  # the download is renamed into place once complete
-    check(rendered.exists(), f"offline render {name} downloaded in {time.monotonic() - started:.1f} s")
+    said = driver.execute_script("return window.watched.statuses")
+    check(rendered.exists() and len(said) == 2 and said[0].startswith("Rendering ")
+          and re.fullmatch(re.escape(f"Rendered {name}") + r"(; playing .*)?", said[1]) is not None,
+          f"offline render {name} downloaded in {time.monotonic() - started:.1f} s, saying {said}")
     return rendered
 
 
@@ -110,7 +116,71 @@ def browser(profile, downloads):
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCHER})
     return driver
+
+
+# Put into every page before its own scripts: counts each animation frame and timer the page asks
+# for, and lets the test hold an audio context suspended the way a browser without a sound
+# device or with an autoplay rule does (resume() never settles).
+WATCHER = """
+window.watched = { frames: 0, timers: 0, contexts: [], holdSuspended: false, statuses: [] };
+document.addEventListener('DOMContentLoaded', () => {
+    const status = document.getElementById('status');
+    new MutationObserver(() => window.watched.statuses.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+});
+for (const [name, count] of [['requestAnimationFrame', 'frames'], ['setTimeout', 'timers'], ['setInterval', 'timers']]) {
+    const original = window[name];
+    window[name] = function (...args) { window.watched[count] += 1; return original.apply(this, args); };
+}
+const RealAudioContext = window.AudioContext;
+window.AudioContext = class extends RealAudioContext {
+    constructor(...args) {
+        super(...args);
+        window.watched.contexts.push(this);
+        if (window.watched.holdSuspended) this.suspend();
+    }
+    resume() { return window.watched.holdSuspended ? new Promise(() => {}) : super.resume(); }
+};
+"""
+
+
+def status_text(driver):
+    return driver.find_element(By.ID, "status").text
+
+
+def check_stop_goes_quiet(driver):
+    """Stop: the status says so, and once the meters have fallen the page asks for no frame or timer
+    for two seconds and its audio context is suspended."""
+    driver.find_element(By.ID, "play").click()
+    stopped = status_text(driver)
+    check(stopped.startswith("Stopped demo.wav:") and driver.find_element(By.ID, "play").text == "Play",
+          f"after Stop: \"{stopped}\"")
+    settled = WebDriverWait(driver, 15, poll_frequency=0.05).until(lambda d: (lambda m: m["inputPeak"] <= 0.001
+        and m["outputPeak"] <= 0.001 and m["gainReductionDb"] < 0.05 and m["ambienceLevel"] <= 0.001)(meters(d)))
+    time.sleep(0.2)  # a frame or two for the page to see it too
+    before = driver.execute_script("return Object.assign({}, window.watched, { contexts: undefined })")
+    time.sleep(2.0)
+    after = driver.execute_script("return Object.assign({}, window.watched, { contexts: undefined })")
+    state = driver.execute_script("return window.watched.contexts.map((c) => c.state)")
+    check(settled and after["frames"] == before["frames"] and after["timers"] == before["timers"],
+          f"two seconds after the meters fell: {after['frames'] - before['frames']} animation frames, "
+          f"{after['timers'] - before['timers']} timers asked for")
+    check(state == ["suspended"], f"the audio context after the tail: {state}")
+    check(status_text(driver) == stopped, f"the status still says \"{status_text(driver)}\"")
+
+
+def check_suspended_context(driver):
+    """A context the browser keeps suspended: Play says so in words, and stays Play."""
+    driver.execute_script("window.watched.holdSuspended = true")
+    driver.find_element(By.ID, "play").click()
+    WebDriverWait(driver, 10).until(lambda d: "sound" in status_text(d))
+    words = status_text(driver)
+    LONG_MESSAGES.append(words)
+    check(words.startswith("The browser has not started sound for this page") and "press Play again" in words
+          and driver.find_element(By.ID, "play").text == "Play", f"a suspended audio context: \"{words}\"")
+    driver.execute_script("window.watched.holdSuspended = false")
 
 
 def meters(driver):
@@ -251,12 +321,161 @@ def check_screens(driver, screenshot):
         if whole:
             lowest = max(found[name][3] for name in ("play", "render", "file"))
             check(lowest <= height, f"{label}: Play, Render and the file picker on screen without scrolling (lowest at {lowest:.0f} px)")
+        check_still_layout(driver, label, height if whole else None)
+        if layout == "narrow":
+            small = driver.execute_script(
+                "return [...document.querySelectorAll('canvas[tabindex], button, select, input:not([type=file]), .file')]"
+                ".filter((e) => e.getClientRects().length).map((e) => [e.id || e.getAttribute('aria-label') || e.textContent.trim(),"
+                " e.getBoundingClientRect()]).filter(([, r]) => r.width < 44 || r.height < 44)"
+                ".map(([n, r]) => `${n} ${r.width.toFixed(1)} x ${r.height.toFixed(1)}`)")
+            check(not small, f"{label}: every control at least 44 x 44 px to touch ({small})")
         if screenshot:
             shot = pathlib.Path(screenshot)
             path = shot.with_name(f"{shot.stem}-{width}x{height}{shot.suffix}")
             path.parent.mkdir(parents=True, exist_ok=True)
             check(driver.save_screenshot(str(path)), f"screenshot {path}")
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def luminance(css_colour):
+    channels = [int(v) / 255 for v in re.findall(r"[\d.]+", css_colour)[:3]]
+    linear = [c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+
+
+def contrast(a, b):
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def check_dial_focus(driver):
+    """The dial's focus mark is not its hover mark: a ring that hover does not draw, at 3:1 or more
+    against the colours it is drawn over (where hover leaves the window's own colour)."""
+    for dial in ("mass", "lift"):
+        canvas = driver.find_element(By.CSS_SELECTOR, f"#{dial} canvas")
+        driver.execute_script("document.activeElement.blur()")
+        webdriver.ActionChains(driver).move_to_element(canvas).perform()
+        hovered = driver.execute_script("const s = getComputedStyle(arguments[0]); return [s.outlineStyle, s.outlineWidth]", canvas)
+        webdriver.ActionChains(driver).move_to_element(driver.find_element(By.ID, "hint")).perform()
+        focused = driver.execute_script("arguments[0].focus({ focusVisible: true }); const s = getComputedStyle(arguments[0]);"
+                                        "const root = getComputedStyle(document.documentElement);"
+                                        "return [s.outlineStyle, parseFloat(s.outlineWidth), s.outlineColor,"
+                                        " ['windowColour', 'panelColour'].map((n) => root.getPropertyValue('--' + n).trim())]", canvas)
+        style, width, colour, behind = focused
+        ratios = [contrast(colour, "rgb(" + ",".join(str(int(c[i:i + 2], 16)) for i in (1, 3, 5)) + ")") for c in behind]
+        check(hovered[0] == "none" and style == "solid" and width >= 2 and min(ratios) >= 3,
+              f"{dial} dial: hover draws no outline ({hovered}), focus a {width:g} px {style} ring in {colour}, "
+              f"{min(ratios):.1f}:1 against the window")
+
+
+def check_landmarks(driver):
+    """Read through the accessibility tree: a heading, the main landmark and named regions, no
+    application role, and the status the one live region."""
+    tree = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    shown = [n for n in tree if not n.get("ignored")]
+    by_role = lambda role: [n.get("name", {}).get("value", "") for n in shown if n.get("role", {}).get("value") == role]
+    properties = lambda n: {p["name"]: p["value"].get("value") for p in n.get("properties", [])}
+    headings = [(n.get("name", {}).get("value"), properties(n).get("level")) for n in shown
+                if n.get("role", {}).get("value") == "heading"]
+    check(headings == [("Vellurant TAVORN", 1)], f"headings {headings}")
+    check(len(by_role("main")) == 1 and sorted(by_role("region")) == ["Lift", "Mass", "Player"] and not by_role("application"),
+          f"landmarks: main {by_role('main')}, regions {by_role('region')}, application {by_role('application')}")
+    live = driver.execute_script(
+        "return [...document.querySelectorAll('*')].filter((e) => e.matches('output, [role=status], [role=alert], [role=log],"
+        " [role=timer], [role=marquee]') || (e.getAttribute('aria-live') || 'off') !== 'off').map((e) => e.id)")
+    roots = [n.get("role", {}).get("value") for n in shown if properties(n).get("live") not in (None, "off")
+             and properties(n).get("root") in (None, True)]
+    check(live == ["status"] and roots == ["status"], f"live regions: {live}, in the tree {roots}")
+
+
+# The longest things the status says: a refusal naming a long file, and a suspended sound device.
+LONG_MESSAGES = ["'" + "a-recording-with-a-long-name-" * 5 + "final.wav' has 6 channels; only mono and stereo can be rendered"]
+
+
+def check_still_layout(driver, label, screen_height):
+    """Nothing moves when the status changes or Play becomes Stop, the status wraps within the
+    screen and, where the whole page fits the screen, it still does."""
+    where = ("return ['window', 'play', 'bypass', 'demo', 'render', 'meterPath', 'hint'].map((id) => {"
+             " const r = document.getElementById(id).getBoundingClientRect(); return [id, r.left, r.top, r.width, r.height]; })")
+    before = driver.execute_script(where)
+    said = driver.find_element(By.ID, "status").text
+    for message in LONG_MESSAGES:
+        found = driver.execute_script("const s = document.getElementById('status'); s.textContent = arguments[0];"
+                                      "const r = s.getBoundingClientRect();"
+                                      "return [r.left, r.right, s.scrollWidth <= s.clientWidth, document.documentElement.scrollHeight, innerWidth]",
+                                      message)
+        left, right, fits, page_height, width = found
+        after = driver.execute_script(where)
+        check(after == before and left >= 0 and right <= width and fits
+              and (screen_height is None or page_height <= screen_height),
+              f"{label}: a {len(message)}-character status wraps within the screen ({left:.0f}..{right:.0f} px), "
+              f"the page {page_height} px tall, nothing moved" + ("" if after == before else f" ({before} -> {after})"))
+    driver.execute_script("document.getElementById('status').textContent = arguments[0]", said)
+    play = driver.find_element(By.ID, "play")
+    for _ in range(2):
+        was = play.text
+        play.click()
+        WebDriverWait(driver, 10).until(lambda d: play.text != was)
+        after = driver.execute_script(where)
+        check(after == before, f"{label}: nothing moves when {was} becomes {play.text}")
+
+
+MODULE_FACTS = """
+import { readFileSync } from 'node:fs';
+import { TavornEngine } from './src/engine.js';
+const module = new WebAssembly.Module(readFileSync(process.argv[1]));
+const engine = new TavornEngine(module);
+const { styles } = engine.description;
+// Every style the selector offers comes back as itself; numbers outside the table change nothing.
+const back = styles.map((style) => { engine.setStyle(style.index); return engine.style(); });
+const kept = [-1, styles.length, 1e9].map((style) => { engine.setStyle(4); engine.setStyle(style); return engine.style(); });
+console.log(JSON.stringify({ description: engine.description, defaultStyle: new TavornEngine(module).style(), back, kept }));
+"""
+
+
+def check_one_source(driver, page):
+    """The page's controls are the module's table: ranges, steps, defaults, choices, the style
+    list and the identity, read by node from the built module; and the page's own sources hold no
+    list of parameters or styles."""
+    facts = json.loads(subprocess.run(["node", "--input-type=module", "-e", MODULE_FACTS, str(page / "tavorn-engine.wasm")],
+                                      cwd=pathlib.Path(__file__).parent, capture_output=True, text=True, check=True).stdout)
+    table = {p["id"]: p for p in facts["description"]["parameters"]}
+    styles = facts["description"]["styles"]
+    check(facts["back"] == [s["index"] for s in styles] and facts["kept"] == [4, 4, 4],
+          f"the module selects each style through the plug-in's parameters {facts['back']} and ignores numbers outside the table {facts['kept']}")
+    found = driver.execute_script("""
+        const dials = [...document.querySelectorAll('.dial')].map((d) => { const c = d.querySelector('canvas');
+            return [d.dataset.parameter, +c.getAttribute('aria-valuemin') / 100, +c.getAttribute('aria-valuemax') / 100,
+                    +c.getAttribute('aria-valuenow') / 100, c.getAttribute('aria-label')]; });
+        const sliders = [...document.querySelectorAll('input[type=range]')].map((s) => [s.dataset.parameter, +s.min, +s.max, +s.step, +s.value]);
+        const choices = [...document.querySelectorAll('select[data-parameter]')].map((s) => [s.dataset.parameter, [...s.options].map((o) => o.text), +s.value]);
+        const styles = [...document.getElementById('liftStyle').options].map((o) => o.text);
+        return { dials, sliders, choices, styles, style: document.getElementById('liftStyle').selectedIndex, title: document.title };""")
+    rounded = lambda x: float(f"{x:.6g}")
+    for pid, low, high, now, name in found["dials"]:
+        p = table[pid]
+        check((rounded(low), rounded(high), rounded(now)) == (p["minimum"], p["maximum"], p["default"]) and name == p["name"],
+              f"dial {name}: {low}..{high} at {now} as the module's {pid} ({p['minimum']}..{p['maximum']}, default {p['default']})")
+    for pid, low, high, step, value in found["sliders"]:
+        p = table[pid]
+        check((low, high, rounded(step), value) == (p["minimum"], p["maximum"], rounded(p["step"]), p["default"]),
+              f"slider {pid}: {low}..{high} step {step} at {value} as the module's")
+    for pid, names, value in found["choices"]:
+        check(names == table[pid]["choices"] and value == table[pid]["default"], f"selector {pid}: {names} at {value} as the module's")
+    shown = {row[0] for key in ("dials", "sliders", "choices") for row in found[key]}
+    offered = [s["name"] for s in styles if s["reachable"]]
+    check(found["styles"] == offered and offered[found["style"]] == styles[facts["defaultStyle"]]["name"],
+          f"Lift styles {found['styles']}, {found['styles'][found['style']]} at first, as the module's")
+    check(shown == {pid for pid, p in table.items() if p["word"]},
+          f"a control for each parameter the renderer takes by name: {sorted(shown)}")
+    # No list in the page's own sources: no style's name, and no parameter's id in its scripts.
+    literal = []
+    for source in sorted(pathlib.Path(__file__).parent.glob("page/*")):
+        text = source.read_text()
+        literal += [f"{source.name}: {s['name']}" for s in styles if re.search(rf"\b{s['name']}\b", text)]
+        if source.suffix == ".js":
+            literal += [f"{source.name}: {pid}" for pid in table if re.search(rf"(['\"]){pid}\1", text)]
+    check(not literal, f"no parameter or style written into the page's sources ({literal})")
 
 
 def check_keyboard(driver):
@@ -275,6 +494,7 @@ def check_keyboard(driver):
     picker = driver.execute_script("document.getElementById('file').focus({ focusVisible: true });"
                                    "return getComputedStyle(document.querySelector('.file')).outlineStyle")
     check(not marked and picker != "none", f"a focus mark on every button, selector and the file picker (none on {marked})")
+    check_dial_focus(driver)
 
     selectors = {"Mass": "#mass canvas", "Lift": "#lift canvas", "Tone": "#massTone input", "Input drive": "#massDrive input"}
     for name, presses in KEYBOARD_ENDS.items():
@@ -285,7 +505,7 @@ def check_keyboard(driver):
             check((role, now, described) == ("slider", value, text),
                   f"{name} after {key}: {role} {now} \"{described}\" (expected {value} \"{text}\")")
     overflowing = driver.execute_script(
-        "return [...document.querySelectorAll('.detail output, .valuebox')].filter((e) => e.scrollWidth > e.clientWidth)"
+        "return [...document.querySelectorAll('.detail .value, .valuebox')].filter((e) => e.scrollWidth > e.clientWidth)"
         ".map((e) => e.textContent || e.value)")
     check(not overflowing, f"every value fits its box at the ends ({overflowing})")
     driver.find_element(By.ID, "massSettings").click()
@@ -309,6 +529,7 @@ def main():
         try:
             run(driver, f"http://127.0.0.1:{server.server_address[1]}/", page, downloads, args)
             check_meters_by_message(driver, f"http://127.0.0.1:{plain_server.server_address[1]}/")
+            check_offline(driver, page, scratch, args)
         finally:
             logs = driver.get_log("browser")
             driver.quit()
@@ -319,6 +540,59 @@ def main():
 
     print("page test " + ("FAILED" if failures else "passed"))
     return 1 if failures else 0
+
+
+def identity():
+    """The product's identity as identity.env writes it."""
+    text = (pathlib.Path(__file__).parent.parent / "identity.env").read_text()
+    return dict(re.findall(r'^TAVORN_([A-Z_]+)="([^"]*)"$', text, re.MULTILINE))
+
+
+def check_offline(driver, page, scratch, args):
+    """After one visit the page installs, and with its server gone and the network off it loads
+    again, still cross-origin isolated, and renders the demo as tavorn-render does."""
+    product = identity()
+    server = serve(page)
+    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    driver.get(url)
+    WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in status_text(d))
+    kept = driver.execute_async_script("const done = arguments[0]; navigator.serviceWorker.ready"
+                                       ".then(() => caches.keys()).then((names) => done(names), (e) => done(String(e)))")
+    manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
+    installable = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}).get("installabilityErrors")
+    named = json.loads(manifest.get("data") or "{}").get("name")
+    title = driver.title
+    check(kept == [f"tavorn-{product['VERSION']}"] and not manifest.get("errors") and named == product["PRODUCT_NAME"]
+          and title == f"{product['PRODUCT_NAME']} {product['VERSION']}",
+          f"installable: caches {kept}, manifest for {named!r} ({manifest.get('errors')}), title {title!r}, "
+          f"the browser's installability errors: {installable}")
+    server.shutdown()
+    server.server_close()
+    driver.execute_cdp_cmd("Network.enable", {})
+    # Only the page's own copy may serve it: not the browser's HTTP cache.
+    driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+    driver.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0, "downloadThroughput": -1,
+                                                                "uploadThroughput": -1})
+    try:
+        driver.get(url)
+        try:
+            WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in status_text(d))
+        except TimeoutException:
+            pass
+        path = driver.find_element(By.ID, "meterPath").text
+        loaded = "demo.wav:" in status_text(driver)
+        check(loaded and path == "Meters through shared memory",
+              f"offline, the page loads from its own copy: \"{status_text(driver)}\", {path}")
+        if not loaded:
+            return
+        downloads = scratch / "offline-downloads"
+        downloads.mkdir()
+        driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
+        apply_settings(driver, **RENDER_SETTINGS)
+        compare_with_renderer(args, page / "demo.wav", render_in_page(driver, downloads, "demo-tavorn.wav"), "offline page render of the demo")
+    finally:
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1,
+                                                                    "uploadThroughput": -1})
 
 
 def check_meters_by_message(driver, url):
@@ -338,6 +612,8 @@ def run(driver, url, page, downloads, args):
     check(True, "page loaded the engine and the demo loop: " + driver.find_element(By.ID, "status").text)
     path = driver.find_element(By.ID, "meterPath").text
     check(path == "Meters through shared memory", f"served cross-origin isolated: \"{path}\"")
+    check_landmarks(driver)
+    check_one_source(driver, page)
     styles = [o.text for o in Select(driver.find_element(By.ID, "liftStyle")).options]
     check(styles == ["Classic", "Air", "Spiral", "Surge", "Ascend", "Bloom"], f"Lift styles {styles}")
 
@@ -359,8 +635,16 @@ def run(driver, url, page, downloads, args):
 
     driver.find_element(By.ID, "demo").click()
     WebDriverWait(driver, 30).until(lambda d: "demo.wav:" in d.find_element(By.ID, "status").text)
+    loaded = status_text(driver)
+    check(loaded.startswith("Loaded demo.wav: stereo"), f"loaded: \"{loaded}\"")
+    frames = driver.execute_script("return window.watched.frames")
+    time.sleep(1.0)
+    check(driver.execute_script("return window.watched.frames") == frames, "no animation frame asked for before Play")
+    check_suspended_context(driver)
     driver.find_element(By.ID, "play").click()
     WebDriverWait(driver, 10).until(lambda d: d.find_element(By.ID, "play").text == "Stop")
+    playing = status_text(driver)
+    check(re.fullmatch(r"Playing demo\.wav: stereo, \d+ Hz, [\d.]+ s, at \d+ Hz", playing) is not None, f"playing: \"{playing}\"")
     rest = meters_after(driver, 1.5)
     check(rest["inputPeak"] > 0.05 and rest["gainReductionDb"] == 0 and rest["liftHighPassHz"] == 0,
           f"playing at rest: input moves, Mass and Lift idle ({rest})")
@@ -391,6 +675,10 @@ def run(driver, url, page, downloads, args):
           and bypassed["outputPeak"] == bypassed["inputPeak"],
           f"bypass: the input passes untouched ({bypassed})")
     driver.find_element(By.ID, "bypass").click()
+
+    check_stop_goes_quiet(driver)
+    driver.find_element(By.ID, "play").click()
+    WebDriverWait(driver, 10).until(lambda d: status_text(d).startswith("Playing demo.wav"))
 
     # The render: settings through the window's own controls.
     apply_settings(driver, **RENDER_SETTINGS)
@@ -435,6 +723,16 @@ def run(driver, url, page, downloads, args):
     status = choose_file(driver, aiff)
     check("stereo, 44100 Hz" in status, f"an AIFF is read: {status}")
     compare_with_renderer(args, aiff, render_in_page(driver, downloads, "loop-tavorn.wav"), "page render of a 24-bit AIFF")
+
+    # A rate the renderer renders but no browser plays: rendered all the same, and said so.
+    slow = scratch / "slow-2000.wav"
+    write_pcm_wav(slow, 1, 2000, 1.5)
+    status = choose_file(driver, slow)
+    check(status == "slow-2000.wav: mono, 2000 Hz, 1.5 s. This browser cannot play audio at 2000 Hz; "
+                    "Render to file renders it at its own rate."
+          and driver.find_element(By.ID, "play").get_attribute("disabled")
+          and driver.find_element(By.ID, "play").text == "Play", f"a 2 kHz WAV: \"{status}\"")
+    compare_with_renderer(args, slow, render_in_page(driver, downloads, "slow-2000-tavorn.wav"), "page render of a 2 kHz WAV")
 
     # Every sample format of WAV the renderer reads, each chosen through the picker.
     for bits, encoding in ((8, "unsigned-integer"), (24, "signed-integer"), (32, "signed-integer"), (32, "floating-point")):

@@ -2,19 +2,22 @@
 // listener's own file, bypass, and an offline render of the whole file to a float WAV.
 import { TavornEngine } from './src/engine.js';
 import { readAudioFile, encodeFloatWav, quotedName, RefusedFile } from './src/wav.js';
-import { refuse } from './src/refusal.js';
 import { paintBackdrop, paintDial, colour, meterText, layouts } from './drawing.js';
 
 const $ = (id) => document.getElementById(id);
 const status = (message) => { $('status').textContent = message; };
 
 const wasmBytes = await (await fetch('tavorn-engine.wasm')).arrayBuffer();
-// An engine on the page's own thread only to read the parameter ranges and style names.
+// An engine on the page's own thread only for what the module says of itself (parameters,
+// styles, identity) and the values' text.
 const catalogue = new TavornEngine(new WebAssembly.Module(wasmBytes));
-const [massParameter, liftParameter, toneParameter, driveParameter] = catalogue.parameters;
+const { description } = catalogue;
+// The styles the plug-in's parameters can select, in its selector's order.
+const styles = description.styles.filter((style) => style.reachable);
 
-// The settings as the window shows them, in the parameters' own units.
-const settings = { mass: 0, lift: 0, tone: 0, drive: 0, style: catalogue.styleNames.indexOf('Bloom'), focus: 0, bypass: 0 };
+// The settings as the window shows them: every parameter in its own units by id, a fresh
+// instance's to begin with, the style those defaults select, and the page's bypass.
+const settings = { ...Object.fromEntries(description.parameters.map((p) => [p.id, p.default])), style: catalogue.style(), bypass: 0 };
 const meters = { inputPeak: 0, outputPeak: 0, gainReductionDb: 0, liftHighPassHz: 0, ambienceLevel: 0 };
 let settingsOpen = false;
 let layout = layouts.wide;
@@ -26,15 +29,18 @@ let material = null;  // { name, buffer: AudioBuffer for playback, channels, sam
 
 // ----- window controls ------------------------------------------------------------------------
 
-const dials = ['mass', 'lift'].map((id) => {
-    const element = $(id);
-    const parameter = id === 'mass' ? massParameter : liftParameter;
-    return { id, element, parameter, canvas: element.querySelector('canvas'), box: element.querySelector('input'),
-             accent: colour(id === 'mass' ? 'massAccent' : 'liftAccent'), focused: false, hovered: false };
+// Each dial shows a fraction as a percentage; which parameter it sets is written on it.
+const dials = [...document.querySelectorAll('.dial')].map((element) => {
+    const parameter = catalogue.parameters[element.dataset.parameter];
+    const canvas = element.querySelector('canvas');
+    canvas.setAttribute('aria-valuemin', parameter.minimum * 100);
+    canvas.setAttribute('aria-valuemax', parameter.maximum * 100);
+    return { id: parameter.id, element, parameter, canvas, box: element.querySelector('input'),
+             accent: getComputedStyle(element).getPropertyValue('--accent').trim(), hovered: false };
 });
 
 // Values read as the plug-in writes them, by the engine's own text function.
-const textOf = (parameter, value) => catalogue.text(parameter.index, value);
+const textOf = (parameter, value) => catalogue.text(parameter.id, value);
 // A float step or bound as the decimal it was written as (0.1f is 0.100000001...), so that a
 // range input's steps land on both ends exactly.
 const decimal = (x) => String(Number(x.toPrecision(6)));
@@ -60,7 +66,7 @@ function showSettings() {
         paintDial(dial.canvas, value, dial.accent, dial);
     }
     $('liftStyle').value = settings.style;
-    $('massVoicing').value = settings.focus;
+    for (const { select, parameter } of choosers) select.value = settings[parameter.id];
     for (const { slider, output, name, parameter } of details) {
         slider.value = settings[name];
         const text = textOf(parameter, settings[name]);
@@ -73,11 +79,12 @@ function showSettings() {
 
 let metersReadAt = -Infinity;
 
-function repaint(now = performance.now()) {
-    paintBackdrop($('backdrop'), meters, { settingsOpen, layout, ascend: catalogue.styleNames[settings.style] === 'Ascend' });
+// always: the meters' last reading before they stop moving, whenever the last word was said.
+function repaint(now = performance.now(), always = false) {
+    paintBackdrop($('backdrop'), meters, { settingsOpen, layout, ascend: description.styles[settings.style].hasRisingLayer });
     // The meters in words, for a screen reader to query; once a second is as often as anyone
     // can take them in.
-    if (now - metersReadAt >= 1000) {
+    if (always || now - metersReadAt >= 1000) {
         metersReadAt = now;
         $('backdrop').setAttribute('aria-label', `Meters: ${meterText(meters)}`);
     }
@@ -87,7 +94,7 @@ for (const dial of dials) {
     const { canvas, box, parameter } = dial;
     let drag = null;
     canvas.addEventListener('pointerdown', (event) => {
-        if (event.altKey) { set(dial.id, 0); return; }
+        if (event.altKey) { set(dial.id, parameter.default); return; }
         canvas.setPointerCapture(event.pointerId);
         drag = { x: event.clientX, y: event.clientY, value: settings[dial.id] };
     });
@@ -98,7 +105,7 @@ for (const dial of dials) {
         set(dial.id, snapped(parameter, drag.value + moved / 200));
     });
     canvas.addEventListener('pointerup', () => { drag = null; });
-    canvas.addEventListener('dblclick', () => set(dial.id, 0));
+    canvas.addEventListener('dblclick', () => set(dial.id, parameter.default));
     canvas.addEventListener('wheel', (event) => {
         event.preventDefault();
         set(dial.id, snapped(parameter, settings[dial.id] - Math.sign(event.deltaY) * 0.02));
@@ -109,8 +116,8 @@ for (const dial of dials) {
         if (step !== undefined) { event.preventDefault(); set(dial.id, snapped(parameter, settings[dial.id] + step)); }
         if (end !== undefined) { event.preventDefault(); set(dial.id, end); }
     });
-    for (const [type, flag, on] of [['focus', 'focused', true], ['blur', 'focused', false], ['pointerenter', 'hovered', true], ['pointerleave', 'hovered', false]])
-        canvas.addEventListener(type, () => { dial[flag] = on; showSettings(); });
+    for (const [type, on] of [['pointerenter', true], ['pointerleave', false]])
+        canvas.addEventListener(type, () => { dial.hovered = on; showSettings(); });
     box.addEventListener('change', () => {
         const percent = parseFloat(box.value);
         if (Number.isFinite(percent)) set(dial.id, snapped(parameter, percent * 0.01));
@@ -121,23 +128,30 @@ for (const dial of dials) {
     box.addEventListener('focus', () => box.select());
 }
 
-for (const [index, name] of catalogue.styleNames.entries())
-    $('liftStyle').add(new Option(name, index));
+for (const style of styles)
+    $('liftStyle').add(new Option(style.name, style.index));
 $('liftStyle').addEventListener('change', (event) => set('style', Number(event.target.value)));
-$('massVoicing').addEventListener('change', (event) => set('focus', Number(event.target.value)));
 
-const details = [['massTone', 'tone', toneParameter], ['massDrive', 'drive', driveParameter]].map(([id, name, parameter]) => {
-    const slider = $(id).querySelector('input');
+// A choice parameter's selector lists its items by the table's names.
+const choosers = [...document.querySelectorAll('select[data-parameter]')].map((select) => {
+    const parameter = catalogue.parameters[select.dataset.parameter];
+    parameter.choices.forEach((name, index) => select.add(new Option(name, parameter.minimum + index)));
+    select.addEventListener('change', () => set(parameter.id, Number(select.value)));
+    return { select, parameter };
+});
+
+const details = [...document.querySelectorAll('.detail input[data-parameter]')].map((slider) => {
+    const parameter = catalogue.parameters[slider.dataset.parameter];
     Object.assign(slider, { min: decimal(parameter.minimum), max: decimal(parameter.maximum), step: decimal(parameter.step) });
-    slider.addEventListener('input', () => set(name, Number(slider.value)));
-    slider.addEventListener('dblclick', () => set(name, 0));
-    return { slider, output: $(id).querySelector('output'), name, parameter };
+    slider.addEventListener('input', () => set(parameter.id, Number(slider.value)));
+    slider.addEventListener('dblclick', () => set(parameter.id, parameter.default));
+    return { slider, output: slider.parentElement.querySelector('.value'), name: parameter.id, parameter };
 });
 
 function layoutMassDial() {
     // The dial's rectangle without the 24-pixel value box under it.
     const [x, y, w, h] = settingsOpen ? [42, 164, 101, 130] : [103, 151, 171, 149];
-    Object.assign($('mass').style, { left: `${x}px`, top: `${y}px`, width: `${w}px` });
+    Object.assign(dials[0].element.style, { left: `${x}px`, top: `${y}px`, width: `${w}px` });
     Object.assign(dials[0].canvas, { width: w, height: h - 24 });
 }
 
@@ -164,7 +178,8 @@ function fitWindow() {
         Object.assign($('backdrop'), { width: layout.width, height: layout.height });
         repaint();
     }
-    const below = $('transport').offsetHeight + $('meterPath').offsetHeight + $('hint').offsetHeight + 3 * 12 + 2 * 16;
+    const below = $('transport').offsetHeight + $('status').offsetHeight + $('meterPath').offsetHeight + $('hint').offsetHeight
+        + 4 * 12 + 2 * 16;
     const byWidth = (window.innerWidth - 32) / layout.width;
     const byHeight = (window.innerHeight - below) / layout.height;
     const scale = narrow ? Math.min(1.6, byWidth) : Math.min(1.6, Math.max(0.8, Math.min(byWidth, byHeight)));
@@ -186,8 +201,31 @@ const sharedMeters = window.crossOriginIsolated ? new SharedArrayBuffer(5 * Floa
 const meterPath = sharedMeters ? 'shared memory' : 'messages';
 $('meterPath').textContent = `Meters through ${meterPath}`;
 
+let sharedValues = null; // the meters as the audio thread writes them, when it shares memory
 function readMeters(values) {
     [meters.inputPeak, meters.outputPeak, meters.gainReductionDb, meters.liftHighPassHz, meters.ambienceLevel] = values;
+}
+
+// Below these the window shows nothing moving: levels at -60 dBFS read as minus infinity, and
+// the gain reduction reads 0.0 dB. The high-pass reading stays where Lift puts it.
+const metersAtRest = () => meters.inputPeak <= 0.001 && meters.outputPeak <= 0.001
+    && meters.gainReductionDb < 0.05 && meters.ambienceLevel <= 0.001;
+
+// The meters are painted on animation frames while something plays or its tail dies away;
+// after that no frame is asked for and the audio thread is suspended, so a stopped page costs
+// nothing.
+let animationFrame = 0;
+let starting = false; // a Play is opening the audio
+function animateMeters() {
+    if (!animationFrame) animationFrame = requestAnimationFrame(paintMeters);
+}
+function paintMeters(now) {
+    animationFrame = 0;
+    if (sharedValues) readMeters(sharedValues);
+    const resting = !source && metersAtRest();
+    repaint(now, resting);
+    if (!resting) animateMeters();
+    else if (context.state === 'running' && !starting) context.suspend(); // not under a Play that is resuming it
 }
 
 // meters: a SharedArrayBuffer to write them into, 'messages' to post them, or 'none'.
@@ -207,46 +245,75 @@ async function makeNode(audioContext, numChannels, meterOutlet) {
 // never depends on whether the live context exists yet.
 function loadMaterial(name, bytes) {
     const { channels, sampleRate } = readAudioFile(new Uint8Array(bytes));
-    let buffer;
+    const description = `${name}: ${channels.length === 1 ? 'mono' : 'stereo'}, ${sampleRate} Hz, ${(channels[0].length / sampleRate).toFixed(1)} s`;
+    // Only playing needs the browser's audio graph, whose buffers take a range of rates that
+    // differs by browser; rendering runs the engine itself at any rate.
+    let buffer = null;
     try {
         buffer = new AudioBuffer({ numberOfChannels: channels.length, length: Math.max(1, channels[0].length), sampleRate });
+        channels.forEach((samples, c) => buffer.copyToChannel(samples, c));
     } catch {
-        throw refuse.rate(sampleRate); // the browser's own limits, which tavorn-render does not have
+        buffer = null;
     }
-    channels.forEach((samples, c) => buffer.copyToChannel(samples, c));
-    const description = `${name}: ${channels.length === 1 ? 'mono' : 'stereo'}, ${sampleRate} Hz, ${(channels[0].length / sampleRate).toFixed(1)} s`;
+    const wasPlaying = Boolean(source);
+    stopPlaying();
     material = { name, description, buffer, channels, sampleRate };
-    $('play').disabled = false;
     $('render').disabled = false;
-    status(description);
-    if (source) startPlaying();
+    if (!buffer) {
+        $('play').disabled = true;
+        status(`${description}. This browser cannot play audio at ${sampleRate} Hz; Render to file renders it at its own rate.`);
+        return;
+    }
+    $('play').disabled = false;
+    if (wasPlaying) startPlaying();
+    else status(`Loaded ${description}`);
 }
 
+// Stops the loop; the meters fall and the engine's tail dies away before the page goes quiet.
 function stopPlaying() {
-    if (source) { source.onended = null; source.stop(); source.disconnect(); source = null; }
+    if (!source) return;
+    source.stop();
+    source.disconnect();
+    source = null;
     $('play').textContent = 'Play';
+    if (material) status(`Stopped ${material.description}`);
 }
+
+const suspendedWords = 'The browser has not started sound for this page: it may have no output device, no '
+    + 'permission to play, or it waits for a click on the page. Connect or choose an output device, allow '
+    + 'sound for this site, then press Play again. Render to file works without sound.';
 
 async function startPlaying() {
-    if (!context) {
-        context = new AudioContext({ latencyHint: 'interactive' }); // the device's own rate
-        node = await makeNode(context, 2, sharedMeters ?? 'messages');
-        const sharedValues = sharedMeters && new Float32Array(sharedMeters);
-        if (!sharedValues) node.port.onmessage = ({ data }) => readMeters(data);
-        node.connect(context.destination);
-        requestAnimationFrame(function poll() {
-            if (sharedValues) readMeters(sharedValues);
-            repaint();
-            requestAnimationFrame(poll);
-        });
+    if (starting) return;
+    starting = true;
+    try {
+        if (!context) {
+            context = new AudioContext({ latencyHint: 'interactive' }); // the device's own rate
+            node = await makeNode(context, 2, sharedMeters ?? 'messages');
+            sharedValues = sharedMeters && new Float32Array(sharedMeters);
+            if (!sharedValues) node.port.onmessage = ({ data }) => readMeters(data);
+            node.connect(context.destination);
+        }
+        // A context without a device, or held back by the browser, may never say why: its
+        // promise just does not settle. A second is long enough for any device to open.
+        await Promise.race([context.resume(), new Promise((resolve) => { setTimeout(resolve, 1000); })]);
+        if (context.state !== 'running') {
+            status(suspendedWords);
+            return;
+        }
+        const buffer = material.buffer;
+        stopPlaying();
+        source = new AudioBufferSourceNode(context, { buffer, loop: true });
+        source.connect(node);
+        source.start();
+        $('play').textContent = 'Stop';
+        status(`Playing ${material.description}, at ${context.sampleRate} Hz`);
+        animateMeters();
+    } catch (error) {
+        status(`Cannot play: ${error.message}. Render to file works without sound.`);
+    } finally {
+        starting = false;
     }
-    await context.resume();
-    stopPlaying();
-    source = new AudioBufferSourceNode(context, { buffer: material.buffer, loop: true });
-    source.connect(node);
-    source.start();
-    $('play').textContent = 'Stop';
-    status(`Playing ${material.description}, at ${context.sampleRate} Hz`);
 }
 
 $('play').addEventListener('click', () => (source ? stopPlaying() : startPlaying()));
@@ -280,28 +347,32 @@ document.addEventListener('drop', (event) => {
     if (file) loadFile(file);
 });
 
-// The whole file and the tail after it, through the same processor in an OfflineAudioContext
-// at the file's own rate, then saved as 32-bit float so no sample is rounded on the way out.
+// The whole file and the tail after it, through the engine in a worker at the file's own rate,
+// then saved as 32-bit float so no sample is rounded on the way out.
+function renderedInWorker(channels, sampleRate) {
+    return new Promise((resolve, reject) => {
+        const worker = new Worker('render-worker.js', { type: 'module' });
+        const done = () => worker.terminate();
+        worker.onmessage = ({ data }) => { done(); if (data.error) reject(new Error(data.error)); else resolve(data.output); };
+        worker.onerror = (event) => { done(); reject(new Error(event.message || 'the render stopped')); };
+        worker.postMessage({ wasm: wasmBytes, channels, sampleRate, settings: { ...settings } });
+    });
+}
+
+let lastRenderUrl = null;
 async function renderToFile() {
     const { channels, sampleRate, name } = material;
-    const frames = channels[0].length + Math.round(catalogue.tailSeconds * sampleRate);
     $('render').disabled = true;
     status(`Rendering ${name}…`);
     try {
-        const offline = new OfflineAudioContext(channels.length, frames, sampleRate);
-        const processor = await makeNode(offline, channels.length, 'none'); // nobody watches its meters
-        processor.parameters.get('bypass').value = 0;
-        const input = new AudioBufferSourceNode(offline, { buffer: material.buffer });
-        input.connect(processor).connect(offline.destination);
-        input.start(0);
-        const rendered = await offline.startRendering();
-        const output = Array.from({ length: rendered.numberOfChannels }, (_, c) => rendered.getChannelData(c));
+        const output = await renderedInWorker(channels, sampleRate);
         const link = document.createElement('a');
-        link.href = URL.createObjectURL(new Blob([encodeFloatWav(output, sampleRate)], { type: 'audio/wav' }));
+        // The last render's file is let go once a new one replaces it, not by a timer.
+        if (lastRenderUrl) URL.revokeObjectURL(lastRenderUrl);
+        lastRenderUrl = link.href = URL.createObjectURL(new Blob([encodeFloatWav(output, sampleRate)], { type: 'audio/wav' }));
         link.download = `${name.replace(/\.[^.]*$/, '')}-tavorn.wav`;
         link.click();
-        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-        status(`Rendered ${link.download}`);
+        status(`Rendered ${link.download}` + (source ? `; playing ${material.description}` : ''));
     } catch (error) {
         status(`Rendering failed: ${error.message}`);
     } finally {
@@ -310,8 +381,17 @@ async function renderToFile() {
 }
 $('render').addEventListener('click', renderToFile);
 
+// The product's own name and version, as the module has them.
+document.title = `${description.identity.name} ${description.identity.version}`;
+
+// After one visit the page loads and renders without a network (offline.js). A browser that
+// refuses it (a private window, a page not served over HTTPS or from this computer) just
+// goes on without.
+if ('serviceWorker' in navigator)
+    navigator.serviceWorker.register('offline.js').catch(() => {});
+
 // What the window shows, for the page's browser test and for anyone at the console.
-window.tavorn = { settings, meters, meterPath, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
+window.tavorn = { settings, meters, meterPath, description, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
 
 layoutMassDial();
 fitWindow();

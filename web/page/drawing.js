@@ -157,7 +157,9 @@ export function paintBackdrop(canvas, meters, { settingsOpen, ascend, layout = l
 
 const startAngle = 3.926991, endAngle = 8.63938; // 225 to 495 degrees, clockwise from twelve o'clock
 
-export function paintDial(canvas, position, accent, { focused, hovered }) {
+// The hover ring only: keyboard focus is the page's own outline around the dial, which must
+// stand apart from hover.
+export function paintDial(canvas, position, accent, { hovered }) {
     const g = canvas.getContext('2d');
     const w = canvas.width, h = canvas.height;
     g.clearRect(0, 0, w, h);
@@ -187,7 +189,7 @@ export function paintDial(canvas, position, accent, { focused, hovered }) {
     g.lineWidth = 1;
     ellipse(kx + 0.5, ky + 0.5, d - 1); g.strokeStyle = '#756382'; g.stroke();
     ellipse(kx + 5, ky + 5, d - 10); g.strokeStyle = '#4f405c'; g.stroke();
-    if (focused || hovered) { ellipse(kx - 2, ky - 2, d + 4); g.strokeStyle = rgba(accent, focused ? 0.9 : 0.55); g.stroke(); }
+    if (hovered) { ellipse(kx - 2, ky - 2, d + 4); g.strokeStyle = rgba(accent, 0.55); g.stroke(); }
 
     g.beginPath(); g.moveTo(...at(v, 0.48 * r)); g.lineTo(...at(v, 0.67 * r));
     g.lineWidth = 2.6; g.lineCap = 'butt'; g.strokeStyle = accent; g.stroke();

@@ -3,18 +3,20 @@
 // meters are written into memory the page shares when it is cross-origin isolated, and only
 // otherwise posted to it, about 30 times a second, which allocates a message each time.
 import { TavornEngine } from './src/engine.js';
+import { description } from './description.js';
 
 const peakRelease = 8;    // per second: the plug-in's peak meters
 const effectRelease = 11; // per second: its gain-reduction and ambience meters
 const meterInterval = 1 / 30;
-const continuousParameters = ['mass', 'lift', 'tone', 'drive'];
+// One AudioParam for each of the plug-in's parameters, by its id, and two of the page's own: the
+// style the selector chose (the module writes it into the style parameters) and bypass.
+const parameterIds = description.parameters.map((parameter) => parameter.id);
+const controls = [...parameterIds, 'style', 'bypass'];
 
 class TavornProcessor extends AudioWorkletProcessor {
     static get parameterDescriptors() {
         // Ranges are the engine's own; these only carry the values across.
-        return ['mass', 'lift', 'tone', 'drive', 'style', 'focus', 'bypass'].map((name) => ({
-            name, defaultValue: name === 'style' ? 5 : 0, minValue: -1e9, maxValue: 1e9, automationRate: 'k-rate',
-        }));
+        return controls.map((name) => ({ name, defaultValue: 0, minValue: -1e9, maxValue: 1e9, automationRate: 'k-rate' }));
     }
 
     constructor(options) {
@@ -23,7 +25,7 @@ class TavornProcessor extends AudioWorkletProcessor {
         this.engine = new TavornEngine(new WebAssembly.Module(wasm));
         this.engine.prepare(sampleRate, 128, numChannels);
         this.numChannels = numChannels;
-        this.last = { mass: NaN, lift: NaN, tone: NaN, drive: NaN, style: NaN, focus: NaN }; // every key from the start: no new properties later
+        this.last = Object.fromEntries(controls.map((name) => [name, NaN])); // every key from the start: no new properties later
         this.bypassed = false;
         // Input peak, output peak, gain reduction dB, high-pass Hz, ambience. Shared, the page reads
         // them whenever it paints; single aligned floats, so a read never sees half a write.
@@ -42,12 +44,12 @@ class TavornProcessor extends AudioWorkletProcessor {
 
     applyParameters(parameters) {
         const engine = this.engine;
-        for (let index = 0; index < continuousParameters.length; ++index) {
-            const name = continuousParameters[index];
-            if (this.changed(parameters, name)) engine.setParameter(index, parameters[name][0]);
+        for (let index = 0; index < parameterIds.length; ++index) { // indexed: no iterator object per quantum
+            const id = parameterIds[index];
+            if (this.changed(parameters, id)) engine.set(id, parameters[id][0]);
         }
+        // After the style parameters, so that a chosen style wins over their first values.
         if (this.changed(parameters, 'style')) engine.setStyle(Math.round(parameters.style[0]));
-        if (this.changed(parameters, 'focus')) engine.setFocusVoicing(parameters.focus[0] >= 0.5);
     }
 
     process(inputs, outputs, parameters) {

@@ -34,9 +34,10 @@ export class TavornEngine {
         this.numChannels = 0;
         this.maximumBlockSize = 0;
         this.channels = [];
-        this.parameters = readParameters(this.exports);
-        this.styleNames = readStyleNames(this.exports);
-        this.tailSeconds = this.exports.tavorn_tail_seconds();
+        // What the module says of itself (tavorn_description): identity, parameters, styles.
+        this.description = JSON.parse(readString(this.exports, this.exports.tavorn_description()));
+        this.parameters = Object.fromEntries(this.description.parameters.map((p) => [p.id, p]));
+        this.tailSeconds = this.description.identity.tailSeconds;
     }
 
     prepare(sampleRate, maximumBlockSize, numChannels) {
@@ -53,13 +54,16 @@ export class TavornEngine {
 
     reset() { this.exports.tavorn_reset(this.handle); }
 
-    // value in the parameter's own units; the engine keeps it as the plug-in would.
-    setParameter(index, value) { this.exports.tavorn_set_parameter(this.handle, index, value); }
-    parameter(index) { return this.exports.tavorn_parameter(this.handle, index); }
+    // Parameters by id ("mass", "massDrive"), values in their own units (a choice or switch as
+    // its number); the engine keeps them as the plug-in would.
+    set(id, value) { this.exports.tavorn_set_value(this.handle, this.parameters[id].index, value); }
+    value(id) { return this.exports.tavorn_value(this.handle, this.parameters[id].index); }
     // The value's text as the plug-in writes it, for a value in the parameter's own units.
-    text(index, value) { return readString(this.exports, this.exports.tavorn_parameter_text(index, value)); }
+    text(id, value) { return readString(this.exports, this.exports.tavorn_value_text(this.parameters[id].index, value)); }
+    // A style by its place in the description's list; the module writes it into the style
+    // parameters as the plug-in's selector does.
     setStyle(index) { this.exports.tavorn_set_style(this.handle, index); }
-    setFocusVoicing(focus) { this.exports.tavorn_set_focus_voicing(this.handle, focus ? 1 : 0); }
+    style() { return this.exports.tavorn_style(this.handle); }
 
     // inputs and outputs: arrays of Float32Array, one per channel, at least `length` long
     // (length <= maximumBlockSize). A mono input feeds every prepared channel.
@@ -89,25 +93,4 @@ function readString(exports, pointer) {
     const end = bytes.indexOf(0);
     const text = bytes.subarray(0, end);
     return textDecoder ? textDecoder.decode(text) : String.fromCharCode(...text);
-}
-
-function readParameters(exports) {
-    const parameters = [];
-    for (let i = 0; i < exports.tavorn_parameter_count(); ++i)
-        parameters.push({
-            index: i,
-            name: readString(exports, exports.tavorn_parameter_name(i)),
-            word: readString(exports, exports.tavorn_parameter_word(i)),
-            minimum: exports.tavorn_parameter_minimum(i),
-            maximum: exports.tavorn_parameter_maximum(i),
-            step: exports.tavorn_parameter_step(i),
-        });
-    return parameters;
-}
-
-function readStyleNames(exports) {
-    const names = [];
-    for (let i = 0; i < exports.tavorn_style_count(); ++i)
-        names.push(readString(exports, exports.tavorn_style_name(i)));
-    return names;
 }

@@ -30,8 +30,6 @@ export const refuse = {
     // The sample data ends before the header says it does.
     cutShort: (promised, present, sampleRate) => new RefusedFile((q) => `${q} is cut short: its header promises `
         + `${seconds(promised, sampleRate)} of audio but it holds ${seconds(present, sampleRate)} (${present} frames); ${incomplete}`),
-    rate: (sampleRate) => new RefusedFile((q) => `${q} is at ${sampleRate} Hz, a rate this browser cannot play; `
-                                                 + 'resample it, or render it with tavorn-render'),
     // A part of the file other than the samples runs past its end.
     endsInside: (part) => new RefusedFile((q) => `${q} is cut short: it ends inside its ${part}; ${incomplete}`),
 };
