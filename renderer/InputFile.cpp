@@ -125,6 +125,11 @@ std::variant<InputFile, std::string> openInputSource (std::unique_ptr<ByteSource
         return quotedPath (path) + " has " + std::to_string (reader.numChannels) + " channels; only mono and stereo can be rendered";
     if (! (reader.sampleRate > 0.0))
         return quotedPath (path) + " has no valid sample rate";
+    // The engine sizes its delay lines by the rate, so a header's made-up rate would ask for
+    // gigabytes before the first sample; no converter or interface runs above this one.
+    if (reader.sampleRate > highestSampleRate)
+        return quotedPath (path) + " has a sample rate of " + std::to_string ((long long) reader.sampleRate)
+               + " Hz; the renderer renders up to " + std::to_string ((long long) highestSampleRate) + " Hz";
 
     if (auto* pcm = dynamic_cast<PcmReader*> (input.reader.get()))
     {

@@ -14,6 +14,9 @@
 namespace vell::render
 {
 
+// The highest rate the renderer takes, the top of what audio interfaces and browsers run at.
+inline constexpr double highestSampleRate = 768000.0;
+
 struct InputFile
 {
     std::unique_ptr<ByteSource> source; // outlives the reader that reads it

@@ -82,7 +82,8 @@ HeaderReading readWaveHeader (ByteSource& source, bool rf64)
             return *format;
         }
 
-        if (isChunk (header, "fmt ") || (rf64 && isChunk (header, "ds64")))
+        // The first format chunk is the file's, as the first data chunk is: a later one is skipped.
+        if ((isChunk (header, "fmt ") && ! format) || (rf64 && isChunk (header, "ds64") && ! rf64DataBytes))
         {
             unsigned char content[40] = {};
             const auto taken = std::min<std::uint32_t> (size, sizeof (content));

@@ -21,7 +21,7 @@ command -v npm > /dev/null || tools/install-debian-packages.sh npm
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-/usr/bin/python3 web/test/check_readers.py "$renderer"
+/usr/bin/python3 web/test/check_readers.py --strict "$renderer"
 
 /usr/bin/python3 web/test/make_fixtures.py "$work/seeds" 0.01
 for seed in 20261218 ""; do

@@ -233,6 +233,15 @@ save("hand-bext-2gib.wav", riff([fmt(2, 48000, 16), chunk(b"bext", b"\0" * 10000
 expect_refusal("hand-bext-2gib.wav", "cannot read {path}: it ends before its sample data")
 save("hand-data-before-fmt.wav", riff([chunk(b"data", data16[:400]), fmt(2, 48000, 16)]))
 expect_refusal("hand-data-before-fmt.wav", "cannot read {path}: its sample data comes before its format chunk")
+# The first format chunk is the file's, as the first data chunk is; a later one is not read.
+save("hand-two-formats.wav", riff([fmt(2, 48000, 16), chunk(b"data", pcm(short16, 16)), fmt(1, 1800000000, 8),
+                                   chunk(b"data", b"\x80" * 64)]))
+expect_samples("hand-two-formats.wav", 2, 48000, scaled(short16, 16))
+# A made-up rate would have the engine ask for gigabytes before the first sample.
+save("hand-rate-1.8-ghz.wav", riff([fmt(1, 1800000000, 16), chunk(b"data", b"\0" * 800)]))
+expect_refusal("hand-rate-1.8-ghz.wav", "{path} has a sample rate of 1800000000 Hz; the renderer renders up to 768000 Hz")
+save("hand-rate-768-khz.wav", riff([fmt(1, 768000, 16), chunk(b"data", pcm(short16, 16))]))
+expect_samples("hand-rate-768-khz.wav", 1, 768000, scaled(short16, 16))
 save("hand-f64.wav", riff([fmt(1, 48000, 64, tag=3), chunk(b"data", b"\0" * 800)]))
 expect_refusal("hand-f64.wav", "cannot read {path}: a WAV file of 64-bit samples, which the renderer cannot read; "
                                "convert it to 32-bit float first")

@@ -2,7 +2,7 @@
 // begin after its own offset field; the chunks may come in any order, and all others are
 // skipped. AIFF-C names its coding: big-endian integers, little-endian ('sowt') or float.
 
-import { walkChunks, tagAt, lengthLeftOpen } from './chunks.js';
+import { walkChunks, tagAt, aiffLengthLeftOpen } from './chunks.js';
 import { deinterleave } from './pcm.js';
 import { refuse } from './refusal.js';
 import { checkChannels, checkRate, frameCount } from './layout.js';
@@ -45,13 +45,15 @@ export function readAiff(bytes, compressedForm) {
     walkChunks(bytes, view, false, 'SSND', (id, start, size) => {
         if (id === 'COMM' && !common) {
             common = readCommon(bytes, view, start, size, compressedForm, container);
-        } else if (id === 'SSND' && !sound) {
+        } else if (id === 'SSND') {
+            // tavorn-render reads a stream as it comes, so it needs the layout before the samples.
+            if (!common) throw refuse.damaged(container, 'its sound data comes before its COMM chunk');
             if (start + 8 > bytes.byteLength) throw refuse.endsInside("'SSND' chunk");
             const offset = view.getUint32(start, false);
-            const open = lengthLeftOpen(size);
+            const open = aiffLengthLeftOpen(size);
             if (!open && size < 8 + offset) throw refuse.damaged(container, 'its sound data chunk is shorter than its own offset');
             sound = { start: start + 8 + offset, length: open ? null : size - 8 - offset };
-            return open || start + size > bytes.byteLength;
+            return true; // what follows the samples plays no part
         }
         return false;
     });

@@ -28,6 +28,10 @@ export function walkChunks(bytes, view, littleEndian, samplesId, visit) {
     }
 }
 
-// Writers into a pipe cannot go back to fill in a length, so they leave it open: zero, or every
-// bit set. Such sample data runs to the end of the file.
+// Writers into a pipe cannot go back to fill in a length, so they leave it open: zero, or as
+// large as the field holds (some stop short of it: WAV writers just below 2 GiB, AIFF writers a
+// little lower), read as tavorn-render reads it. Such sample data runs to the end of the file.
+export const wavLengthLeftOpen = (size) => size === 0 || size >= 0x7ffff000;
+export const aiffLengthLeftOpen = (size) => size === 0 || size >= 0x7f000000;
+// A 64-bit RF64 size is left open only as zero or every bit set.
 export const lengthLeftOpen = (size) => size === 0 || size === 0xffffffff;

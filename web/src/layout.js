@@ -7,8 +7,13 @@ export function checkChannels(container, numChannels) {
     if (numChannels > 2) throw refuse.channels(numChannels);
 }
 
+// As tavorn-render: above this, a header's rate is made up (the engine would ask for gigabytes).
+const highestSampleRate = 768000;
+
 export function checkRate(container, sampleRate) {
     if (!(sampleRate > 0 && sampleRate < Infinity)) throw refuse.damaged(container, 'its header names no sample rate');
+    if (sampleRate > highestSampleRate)
+        throw refuse.damaged(container, `its header names a rate of ${sampleRate} Hz, above the ${highestSampleRate} Hz any audio runs at`);
 }
 
 // The whole frames of sample data starting at `start`: `length` bytes of them, or all the file

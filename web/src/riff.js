@@ -2,7 +2,7 @@
 // sizes beyond 32 bits in its ds64 chunk, and a data chunk sized 0xFFFFFFFF takes its size
 // from there.
 
-import { walkChunks, lengthLeftOpen } from './chunks.js';
+import { walkChunks, lengthLeftOpen, wavLengthLeftOpen } from './chunks.js';
 import { deinterleave } from './pcm.js';
 import { refuse } from './refusal.js';
 import { checkChannels, checkRate, frameCount } from './layout.js';
@@ -47,12 +47,13 @@ export function readWav(bytes, rf64) {
             ds64DataSize = low === high && lengthLeftOpen(low) ? null : low + high * 2 ** 32;
         } else if (id === 'fmt ' && !format) {
             format = readFormat(bytes, view, start, size);
-        } else if (id === 'data' && !data) {
+        } else if (id === 'data') {
+            // tavorn-render reads a stream as it comes, so it needs the layout before the samples.
+            if (!format) throw refuse.damaged(wav, 'it has no format chunk before its sample data');
             const length = rf64 && size === 0xffffffff && ds64DataSize !== undefined ? ds64DataSize
-                : lengthLeftOpen(size) ? null : size;
+                : wavLengthLeftOpen(size) ? null : size;
             data = { start, length };
-            // Open-ended data runs to the end of the file; so does data cut off.
-            return length === null || start + length > bytes.byteLength;
+            return true; // what follows the samples plays no part
         }
         return false;
     });

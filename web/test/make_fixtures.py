@@ -225,7 +225,8 @@ id3 = chunk(b"ID3 ", b"ID3\x04\0\0\0\0\0\x0a" + b"\0" * 10, little=False)
 write("aiff-chunks.aiff", aiff(chunk(b"FVER", b"\xa2\x80\x51\x40", little=False), comm, mark, anno, id3, ssnd()), **same16)
 write("aiff-offset.aiff", aiff(comm, odd_anno, ssnd(offset=8, block=4096)), **same16)
 write("aiff-odd-offset.aiff", aiff(comm, ssnd(offset=3, block=0) + b"\0"), **same16)
-write("aiff-ssnd-first.aiff", aiff(ssnd(offset=4), odd_anno, comm, mark), **same16)
+# tavorn-render reads a stream as it comes: the layout has to come before the samples.
+write("aiff-ssnd-first.aiff", aiff(ssnd(offset=4), odd_anno, comm, mark), refuse="is a damaged AIFF file: its sound data comes before its COMM chunk")
 write("aiff-ssnd-open.aiff", aiff(comm, ssnd(size=0)), **same16)
 # Sound data past the frames COMM counts (a writer's block padding) is not samples.
 padded = b"SSND" + struct.pack(">III", 8 + len(big16) + 64, 0, 0) + big16 + b"\x7f" * 64
@@ -245,9 +246,11 @@ cut_data = riff(fmt, data)[:-1000]
 write("cut-in-data.wav", cut_data, refuse="is cut short: its header promises 0.250 s of audio but it holds 0.242 s (7750 frames)")
 write("cut-in-chunk-before-data.wav", riff(fmt, chunk(b"LIST", b"INFO" + b"\0" * 400))[:300], refuse="is cut short: it ends inside its 'LIST' chunk")
 write("chunk-size-runs-past-end.wav", riff(fmt, b"JUNK" + struct.pack("<I", 0xfffffff0) + b"\0" * 8, data), refuse="is cut short: it ends inside its 'JUNK' chunk")
-write("cut-in-trailing-chunk.wav", riff(fmt, data, info)[:-5], refuse="is cut short: it ends inside its 'LIST' chunk")
+# What follows the samples plays no part, whole or not.
+write("cut-in-trailing-chunk.wav", riff(fmt, data, info)[:-5], **same16)
 write("cut-aiff.aiff", aiff(comm, ssnd())[:-400], refuse="is cut short: its header promises 0.250 s of audio but it holds 0.247 s (7900 frames)")
-write("no-format.wav", riff(info, data), refuse="is a damaged WAV file: it has no format chunk")
+write("no-format.wav", riff(info, data), refuse="is a damaged WAV file: it has no format chunk before its sample data")
+write("format-after-data.wav", riff(data, fmt), refuse="is a damaged WAV file: it has no format chunk before its sample data")
 write("no-data.wav", riff(fmt, info), refuse="is a damaged WAV file: it has no sample data")
 six = chunk(b"fmt ", struct.pack("<HHIIHH", 1, 6, 48000, 48000 * 12, 12, 16))
 write("six-channels.wav", riff(six, chunk(b"data", b"\0" * 1200)), refuse="has 6 channels; the page plays mono and stereo files only")
