@@ -505,7 +505,7 @@ std::string versionText()
 
 std::string usageText()
 {
-    return "usage: tavorn-render IN OUT [options]\n"
+    return "Usage: tavorn-render IN OUT [options]\n"
            "  or:  tavorn-render [options] -- IN OUT\n"
            "  or:  tavorn-render --out-dir DIR [--jobs N] [--out-format wav|aiff|flac] [options] [--] IN...\n"
            "\n"
@@ -517,6 +517,7 @@ std::string usageText()
            "not given keep those of the state loaded with --state, or else a fresh plug-in's:\n"
            + defaultsText() + ".\n"
            "\n"
+           "Options:\n"
            + parameterOptionsHelp() +
            "  --mass-ramp T:V,...   automate Mass: seconds:value points, linear in between,\n"
            "                        held before the first and after the last\n"
@@ -550,7 +551,7 @@ std::string usageText()
              "  -h, --help            show this text\n"
              "  --version             show the program's version\n"
              "\n"
-             "\n"
+             "Notes:\n"
              "IN '-' reads a WAV stream from standard input; OUT '-' writes one to standard output\n"
              "(a pipe, a FIFO or a terminal given by name is written into the same way), its header\n"
              "sizes left open as for any stream. The summary then goes to stderr. Neither is a\n"

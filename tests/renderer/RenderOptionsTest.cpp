@@ -238,7 +238,7 @@ TEST (RenderOptions, HelpWinsOverEverythingElse)
 {
     EXPECT_TRUE (parsed ({ "--help" }).showUsage);
     EXPECT_TRUE (parsed ({ "in.wav", "--mass", "7", "-h" }).showUsage);
-    EXPECT_NE (usageText().find ("usage: tavorn-render IN OUT"), std::string::npos);
+    EXPECT_NE (usageText().find ("Usage: tavorn-render IN OUT"), std::string::npos);
 }
 
 struct BadCommandLine
