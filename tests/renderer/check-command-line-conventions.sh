@@ -92,6 +92,20 @@ grep -q "loudness out:" words.txt || fail "the summary did not go to stderr besi
 "$tool" in.wav - --report=- > /dev/null 2> err.txt
 expect_status 2 $? "OUT - with --report=-"
 
+# The output's figures are the written file's: a sine at +1.9 dBFS (float) clipped to 16 bits
+# reads the true peak ffmpeg's EBU R128 meter finds in the file, not the engine's +1.9 dBTP;
+# and a render that changes nothing reads the same RMS in and out (over the same span).
+ffmpeg -nostdin -y -loglevel error -f lavfi -i "sine=frequency=997:sample_rate=48000:duration=1" \
+    -af "volume=10,pan=stereo|c0=c0|c1=c0" -c:a pcm_f32le hot.wav
+"$tool" hot.wav clipped.wav --format pcm16 --json > clipped.json
+theirs=$(ffmpeg -nostdin -hide_banner -i clipped.wav -af ebur128=peak=true -f null - 2>&1 | grep -A1 "True peak:" | grep -oE -- '-?[0-9.]+')
+jq -e --argjson theirs "$theirs" '(.loudness_out.true_peak_dbtp - $theirs | fabs) <= 0.2 and .output.peak_dbfs == 0
+       and .output_peak_before_quantising_dbfs > 1.5 and .clipped_samples > 0' clipped.json > /dev/null \
+    || fail "the clipped 16-bit render's figures are not its file's (ffmpeg: $theirs dBTP): $(cat clipped.json)"
+"$tool" in.wav unchanged.wav --style classic --json > unchanged.json
+jq -e '.input.rms_dbfs == .output.rms_dbfs and .loudness_in.integrated_lufs == .loudness_out.integrated_lufs' unchanged.json > /dev/null \
+    || fail "a render that changes nothing reads differently in and out: $(cat unchanged.json)"
+
 # A terminal is neither audio's source nor its destination: one line, status 2, nothing waits.
 cat > on-terminal.py <<'PY'
 import os, pty, sys, select, time
