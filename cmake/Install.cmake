@@ -4,7 +4,7 @@
 #   <prefix>/lib/vst3/<product>.vst3/   component "vst3"
 #   <prefix>/lib/lv2/<product>.lv2/     component "lv2"
 #   <prefix>/bin/tavorn-render          component "render", with its manual page in
-#   <prefix>/share/man/man1/
+#   <prefix>/share/man/man1/ and its bash completion in <prefix>/share/bash-completion/completions/
 #
 # The default prefix, /usr/local, is one that Linux hosts scan. The Debian package
 # (Packaging.cmake) and the per-user install (tools/install-for-user.sh) reuse these rules.
@@ -41,8 +41,8 @@ install(TARGETS tavorn-render
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
     COMPONENT render)
 
-# The manual page is the renderer's own --help and --version, laid out by help2man, with the
-# examples of tavorn-render.h2m. Its date is the build's (Reproducible.cmake), not today's.
+# The manual page is the renderer's own --help and --version, laid out by help2man (SYNOPSIS
+# from its Usage lines, OPTIONS, NOTES, EXIT STATUS), with the examples of tavorn-render.h2m. Its date is the build's (Reproducible.cmake), not today's.
 find_program(TAVORN_HELP2MAN help2man REQUIRED)
 set(tavorn_render_manual "${PROJECT_BINARY_DIR}/man/tavorn-render.1")
 add_custom_command(
@@ -54,12 +54,22 @@ add_custom_command(
         "--include=${PROJECT_SOURCE_DIR}/renderer/tavorn-render.h2m"
         "--output=${tavorn_render_manual}"
         "$<TARGET_FILE:tavorn-render>"
+    # help2man makes a section of its own of "Options:" only; the help's other headings become
+    # the manual's sections here, so the words stay in one place, the program's --help.
+    COMMAND sed -i -e "s/^Notes:$/.SH NOTES/" -e "s/^\\.SS \"Exit status:\"$/.SH \"EXIT STATUS\"/" "${tavorn_render_manual}"
     COMMAND gzip -9 --no-name --force "${tavorn_render_manual}"
     DEPENDS tavorn-render "${PROJECT_SOURCE_DIR}/renderer/tavorn-render.h2m" "${TAVORN_SOURCE_DATE_EPOCH_FILE}"
     VERBATIM)
 add_custom_target(tavorn_render_manual ALL DEPENDS "${tavorn_render_manual}.gz")
 install(FILES "${tavorn_render_manual}.gz"
     DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
+    COMPONENT render)
+
+# bash-completion loads a command's completion on first use from share/bash-completion/completions,
+# by the command's name: under /usr for the package, ~/.local/share for the per-user install.
+install(FILES "${PROJECT_SOURCE_DIR}/renderer/tavorn-render.bash-completion"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
+    RENAME tavorn-render
     COMPONENT render)
 
 # Every binary that ships, the Standalone with them, for the checks that read them all

@@ -204,20 +204,25 @@ AudioFileWriter::AudioFileWriter (OutputFile& fileToWrite, const Settings& setti
     }
 }
 
-bool AudioFileWriter::write (const juce::AudioBuffer<float>& block, int numFrames)
+bool AudioFileWriter::write (juce::AudioBuffer<float>& block, int numFrames)
 {
     framesWritten += numFrames;
     if (quantisers.empty())
         return writer->writeFromAudioSampleBuffer (block, 0, numFrames);
 
+    // Integers left-justified in 32 bits: at most 24 significant bits, which a float holds exactly.
+    constexpr double fullScale = 2147483648.0;
     const int* channels[2] = {};
     for (int ch = 0; ch < settings.numChannels; ++ch)
     {
-        const float* samples = block.getReadPointer (ch);
+        float* samples = block.getWritePointer (ch);
         auto& quantise = quantisers[(size_t) ch];
         auto& out = integers[(size_t) ch];
         for (int i = 0; i < numFrames; ++i)
+        {
             out[(size_t) i] = quantise (samples[i]);
+            samples[i] = (float) ((double) out[(size_t) i] / fullScale);
+        }
         channels[ch] = out.data();
     }
     return writer->write (channels, numFrames);

@@ -30,7 +30,9 @@ public:
 
     static std::variant<std::unique_ptr<AudioFileWriter>, std::string> create (OutputFile& file, const Settings& settings);
 
-    bool write (const juce::AudioBuffer<float>& block, int numFrames);
+    // Writes the block's first numFrames and leaves in it the values the file holds (the
+    // integers read back as -1..1), so the meters measure what was written.
+    bool write (juce::AudioBuffer<float>& block, int numFrames);
 
     // Completes the header. A failure shows in the OutputFile's commit().
     void finish();

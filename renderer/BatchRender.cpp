@@ -206,10 +206,12 @@ int renderBatch (const RenderOptions& options, const std::string& program, std::
         while (running.size() < jobs && next < total)
         {
             const auto& input = options.batchInputs[next];
-            std::vector<std::string> arguments { program, input, batchOutputPath (options.outputDirectory, input, options.container) };
+            // The files after "--", so that one named like an option is still a file.
+            std::vector<std::string> arguments { program };
             arguments.insert (arguments.end(), options.perFileArguments.begin(), options.perFileArguments.end());
             if (options.reportBesideOutput)
                 arguments.push_back ("--report");
+            arguments.insert (arguments.end(), { "--", input, batchOutputPath (options.outputDirectory, input, options.container) });
 
             // Both ends close on exec; the child gets its ends again through dup2, which clears that.
             int outputPipe[2], progressPipe[2];
@@ -291,7 +293,7 @@ int renderBatch (const RenderOptions& options, const std::string& program, std::
                 report (job.text + "tavorn-render: the render of " + quotedPath (options.batchInputs[job.index])
                             + " was stopped by signal " + std::to_string (WTERMSIG (status)) + "\n", true);
             else
-                report (job.text + (succeeded ? "\n" : ""), ! succeeded);
+                report (job.text + (succeeded && ! options.quiet && ! options.json ? "\n" : ""), ! succeeded);
             entry = running.erase (entry);
         }
         showProgressNow();
@@ -301,7 +303,9 @@ int renderBatch (const RenderOptions& options, const std::string& program, std::
     if (failures > 0)
         return fail (std::to_string (failures) + " of " + std::to_string (total) + " files failed");
 
-    out << total << (total == 1 ? " file" : " files") << " rendered into " << options.outputDirectory << "\n";
+    // --json: the lines are the renders' own, one per file, and nothing else.
+    if (! options.quiet && ! options.json)
+        out << total << (total == 1 ? " file" : " files") << " rendered into " << options.outputDirectory << "\n";
     return 0;
 }
 

@@ -85,8 +85,7 @@ namespace
                 continue;
 
             std::string whyNot;
-            const auto resolved = role == "OUT" && path == standardStreamName ? std::optional (standardStream (STDOUT_FILENO))
-                                                                              : resolvePath (path, whyNot);
+            const auto resolved = path == standardStreamName ? std::optional (standardStream (STDOUT_FILENO)) : resolvePath (path, whyNot);
             if (! resolved)
                 return "cannot write " + role + " " + quotedPath (path) + ": " + whyNot;
             if (auto problem = OutputFile::check (*resolved, path, role))
@@ -293,7 +292,6 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
             applyAutomation (processor, options, (double) position / report.sampleRate);
         processor.processBlock (block, noMidi);
 
-        loudness.takeOutput (block.getArrayOfReadPointers(), length, position + inputInBlock - report.inputFrames);
         stretch.outputPeak = peakOf (block, length);
         stretch.gainReductionDb = MeterValues::read (meters.gainReductionDb);
         stretch.liftHighPassHz = MeterValues::read (meters.liftHighPassHz);
@@ -302,8 +300,12 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
         report.deepestGainReductionDb = std::max (report.deepestGainReductionDb, stretch.gainReductionDb);
         report.noteLiftHighPass (stretch.liftHighPassHz);
 
+        report.outputPeakBeforeQuantising = std::max (report.outputPeakBeforeQuantising, stretch.outputPeak);
+
+        // The output's figures are those of the file: the block now holds what was written.
         if (! writer.write (block, length))
             return output.failure();
+        loudness.takeOutput (block.getArrayOfReadPointers(), length, position + inputInBlock - report.inputFrames);
 
         position += length;
         if (onProgress && ! input.lengthUnknown)

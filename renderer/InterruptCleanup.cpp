@@ -41,6 +41,9 @@ namespace
         sigemptyset (&stopping);
         for (const int stop : { SIGINT, SIGTERM, SIGHUP })
         {
+            struct sigaction now {};
+            if (::sigaction (stop, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+                continue;
             ::signal (stop, SIG_DFL);
             sigaddset (&stopping, stop);
         }
@@ -64,8 +67,15 @@ void installHandlers()
         sigemptyset (&action.sa_mask);
         for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP })
             sigaddset (&action.sa_mask, signalNumber);
+        // A signal ignored when the program started stays ignored (nohup, a shell's background
+        // job): whoever ignored it meant the render to outlive it.
         for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        {
+            struct sigaction before {};
+            if (::sigaction (signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+                continue;
             ::sigaction (signalNumber, &action, nullptr);
+        }
     });
 }
 

@@ -77,7 +77,8 @@ void RenderMeters::measure (const Slot& slot)
         out[ch] = slot.output.data() + ch * largestBlock;
     }
     tail.input.add (in, numChannels, slot.inputFrames);
-    tail.output.add (out, numChannels, slot.numFrames);
+    tail.output.add (out, numChannels, slot.inputFrames);
+    tail.output.addToPeak (out, numChannels, slot.inputFrames, slot.numFrames - slot.inputFrames);
     inputLoudness.add (in, slot.inputFrames);
     outputLoudness.add (out, slot.inputFrames);
     if (slot.numFrames > slot.inputFrames)

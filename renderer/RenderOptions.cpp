@@ -176,7 +176,7 @@ namespace
     }
 
     // Options that are switches: they take no value.
-    constexpr std::string_view flagNames[] { "--no-dither", "--allow-truncated" };
+    constexpr std::string_view flagNames[] { "--no-dither", "--allow-truncated", "--quiet", "--json" };
 
     bool isKnownOption (std::string_view option)
     {
@@ -198,6 +198,10 @@ namespace
     {
         if (flag == "--no-dither")
             options.dither = false;
+        else if (flag == "--quiet")
+            options.quiet = true;
+        else if (flag == "--json")
+            options.json = true;
         else
             options.allowTruncated = true;
     }
@@ -227,6 +231,8 @@ namespace
 
         return readChoice (options.format, option, value, formatWords);
     }
+
+    constexpr std::string_view endOfOptionsMark = "--";
 
     bool looksLikeOption (std::string_view argument)
     {
@@ -275,6 +281,17 @@ namespace
 
         options.inputPath = files[0];
         options.outputPath = files[1];
+
+        // Standard output carries one thing: two files in one stream could not be told apart.
+        std::vector<std::string> onStandardOutput;
+        if (options.outputPath == "-")
+            onStandardOutput.push_back ("OUT");
+        if (options.saveStatePath == "-")
+            onStandardOutput.push_back ("--save-state");
+        if (options.reportPath == "-")
+            onStandardOutput.push_back ("--report");
+        if (onStandardOutput.size() > 1)
+            return onStandardOutput[0] + " and " + onStandardOutput[1] + " cannot both be standard output ('-')";
         if (options.reportBesideOutput)
         {
             if (options.outputPath == "-")
@@ -302,12 +319,13 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
 {
     RenderOptions options;
 
-    if (std::any_of (arguments.begin(), arguments.end(), asksForUsage))
+    const auto endOfOptions = std::find (arguments.begin(), arguments.end(), endOfOptionsMark);
+    if (std::any_of (arguments.begin(), endOfOptions, asksForUsage))
     {
         options.showUsage = true;
         return options;
     }
-    if (std::find (arguments.begin(), arguments.end(), "--version") != arguments.end())
+    if (std::find (arguments.begin(), endOfOptions, "--version") != endOfOptions)
     {
         options.showVersion = true;
         return options;
@@ -319,6 +337,26 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
+
+        if (argument == endOfOptionsMark)
+        {
+            for (++i; i < arguments.size(); ++i)
+            {
+                if (arguments[i].empty())
+                    return std::string (files.empty() ? "IN" : "OUT") + " is an empty path";
+                files.push_back (arguments[i]);
+            }
+            break;
+        }
+
+        if (argument == "-q")
+        {
+            if (! given.insert ("--quiet").second)
+                return std::string ("--quiet is given twice");
+            options.quiet = true;
+            options.perFileArguments.push_back ("--quiet");
+            continue;
+        }
 
         if (! looksLikeOption (argument))
         {
@@ -351,8 +389,11 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
         }
 
         // --report alone puts the picture beside OUT; a following argument is its file unless
-        // it names audio, so that it never swallows an IN of a batch.
-        if (option == "--report" && ! value && (i + 1 == arguments.size() || looksLikeOption (arguments[i + 1]) || namesAudio (arguments[i + 1])))
+        // it names audio, so that it never swallows an IN of a batch ('-' once IN and OUT are
+        // given is standard output).
+        if (option == "--report" && ! value
+            && (i + 1 == arguments.size() || looksLikeOption (arguments[i + 1]) || arguments[i + 1] == endOfOptionsMark
+                || (namesAudio (arguments[i + 1]) && ! (arguments[i + 1] == "-" && files.size() == 2))))
         {
             if (! given.insert (option).second)
                 return option + " is given twice";
@@ -360,7 +401,7 @@ std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std
             continue;
         }
 
-        if (! value && i + 1 < arguments.size() && ! looksLikeOption (arguments[i + 1]))
+        if (! value && i + 1 < arguments.size() && ! looksLikeOption (arguments[i + 1]) && arguments[i + 1] != endOfOptionsMark)
             value = arguments[++i];
 
         if (! isKnownOption (option))
@@ -464,8 +505,9 @@ std::string versionText()
 
 std::string usageText()
 {
-    return "usage: tavorn-render IN OUT [options]\n"
-           "       tavorn-render --out-dir DIR [--jobs N] [--out-format wav|aiff|flac] [options] IN...\n"
+    return "Usage: tavorn-render IN OUT [options]\n"
+           "  or:  tavorn-render [options] -- IN OUT\n"
+           "  or:  tavorn-render --out-dir DIR [--jobs N] [--out-format wav|aiff|flac] [options] [--] IN...\n"
            "\n"
            "Runs IN through " + std::string (identity::productName) + " block by block, as a host would, followed by "
            + formatNumber ((float) identity::tailSeconds) + " s of\n"
@@ -476,6 +518,7 @@ std::string usageText()
            "not given keep those of the state loaded with --state, or else a fresh plug-in's:\n"
            + defaultsText() + ".\n"
            "\n"
+           "Options:\n"
            + parameterOptionsHelp() +
            "  --mass-ramp T:V,...   automate Mass: seconds:value points, linear in between,\n"
            "                        held before the first and after the last\n"
@@ -500,22 +543,40 @@ std::string usageText()
            + std::to_string (largestJobCount)
            + " (default: one per core)\n"
              "  --out-format F        batch: wav (default), aiff or flac\n"
+             "  -q, --quiet           print nothing but errors: no summary, warnings or progress\n"
+             "  --json                print the summary as one line of JSON (to stderr when\n"
+             "                        standard output carries the render); in a batch, one line\n"
+             "                        per file\n"
+             "  --                    end of the options: what follows is IN and OUT (or a batch's\n"
+             "                        INs) even when it starts with '-'\n"
              "  -h, --help            show this text\n"
              "  --version             show the program's version\n"
              "\n"
-             "\n"
+             "Notes:\n"
              "IN '-' reads any of those from standard input, as from a file; a header that leaves\n"
              "the length open (a size of 0 or all ones) is read to the end, from a file as well.\n"
              "OUT '-' writes a WAV stream to standard output\n"
              "(a pipe, a FIFO or a terminal given by name is written into the same way), its header\n"
-             "sizes left open as for any stream. The summary then goes to stderr.\n"
+             "sizes left open as for any stream. The summary then goes to stderr. Neither is a\n"
+             "terminal: the renderer refuses to read audio typed in or to print it. --save-state -\n"
+             "and --report - (or --report=-) write to standard output when OUT does not.\n"
+             "\n"
+             "The summary's output figures are those of the file written (after rounding to\n"
+             "integers and dither); RMS is over the input's length for both input and output, as\n"
+             "the loudness is; peaks and the output's true peak cover the tail too.\n"
              "\n"
              "Words (styles, voicings, formats) match in any case: --voicing Focus, --format PCM24.\n"
              "\n"
              "Nothing is written over IN: OUT, --save-state and --report must each be another file.\n"
              "OUT appears only once complete; a symlink keeps pointing where it did, a device or\n"
-             "FIFO (/dev/null) is written into. Exit status: 0 done, 1 a problem (one line on\n"
-             "stderr; in a batch, any file failed), 128 + N when stopped by signal N.\n";
+             "FIFO (/dev/null) is written into. A signal ignored at the start (nohup) stays ignored.\n"
+             "\n"
+             "Exit status:\n"
+             "  0        done\n"
+             "  1        a render failed (one line on stderr; in a batch, any file failed)\n"
+             "  2        a usage error: an unknown option, a bad value, a missing file, or a\n"
+             "           terminal where audio should go\n"
+             "  128 + N  stopped by signal N\n";
 }
 
 } // namespace vell::render

@@ -41,6 +41,8 @@ struct RenderOptions
     std::optional<SampleFormat> format; // empty: the container's own (float for WAV, else pcm24)
     bool dither = true;                 // TPDF dither on 16-bit output
     bool allowTruncated = false;        // render what a cut-off file holds instead of refusing
+    bool quiet = false;                 // --quiet: errors only
+    bool json = false;                  // --json: the summary as one line of JSON instead of words
 
     std::string statePath;     // empty: start from the defaults
     std::string saveStatePath; // empty: do not save
@@ -70,7 +72,8 @@ inline constexpr int smallestBlockSize = 1;
 inline constexpr int largestBlockSize = 65536;
 
 // The arguments after the program name. Pure: either the options, or one line naming what is
-// wrong (without the program name in front). Never exits or prints.
+// wrong (without the program name in front). Never exits or prints. "--" ends the options: what
+// follows is a file whatever it looks like.
 std::variant<RenderOptions, std::string> parseCommandLine (const std::vector<std::string>& arguments);
 
 // The text --help prints.
@@ -78,5 +81,13 @@ std::string usageText();
 
 // The line --version prints: the program, the product and its version.
 std::string versionText();
+
+// How the program ends, as scripts tell the cases apart (the convention of getopt-style tools).
+namespace exitStatus
+{
+    inline constexpr int done = 0;
+    inline constexpr int failed = 1; // a file could not be read, written or rendered
+    inline constexpr int misused = 2; // the command line is wrong, or a terminal stands where audio goes
+}
 
 } // namespace vell::render

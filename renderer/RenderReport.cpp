@@ -21,6 +21,13 @@ void SignalLevels::add (const float* const* channels, int numChannels, int numSa
     count += (std::int64_t) numChannels * numSamples;
 }
 
+void SignalLevels::addToPeak (const float* const* channels, int numChannels, int firstSample, int numSamples) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = firstSample; i < firstSample + numSamples; ++i)
+            largestMagnitude = std::max (largestMagnitude, std::abs (channels[ch][i]));
+}
+
 float SignalLevels::rms() const noexcept
 {
     return count > 0 ? (float) std::sqrt (sumOfSquares / (double) count) : 0.0f;
@@ -69,24 +76,27 @@ namespace
         std::snprintf (text, sizeof (text), pattern, a, b, c);
         return text;
     }
+} // namespace
 
+// Rounded half away from zero as the decimal the meter gives: its histogram puts loudness at
+// the middle of 0.1 LU steps (-22.95 for the EBU's -23 LUFS sine), and printf, rounding the
+// binary value just above or below, would go either way.
+std::string figureText (double value)
+{
+    if (! std::isfinite (value))
+        return "-inf";
+    const double asDecimal = std::round (value * 1.0e6) / 1.0e5; // tenths, free of binary noise
+    return format ("%.1f", std::round (asDecimal) / 10.0);
+}
+
+namespace
+{
     std::string levelsLine (const char* label, const SignalLevels& levels)
     {
         return std::string (label) + "peak " + decibelsText (levels.peak()) + " dBFS, RMS "
                + decibelsText (levels.rms()) + " dBFS\n";
     }
 
-    // "-23.0", or "-inf" for silence. Rounded half away from zero as the decimal the meter
-    // gives: its histogram puts loudness at the middle of 0.1 LU steps (-22.95 for the EBU's
-    // -23 LUFS sine), and printf, rounding the binary value just above or below, would go either
-    // way.
-    std::string figureText (double value)
-    {
-        if (! std::isfinite (value))
-            return "-inf";
-        const double asDecimal = std::round (value * 1.0e6) / 1.0e5; // tenths, free of binary noise
-        return format ("%.1f", std::round (asDecimal) / 10.0);
-    }
 
     // The common delivery ceiling is -1 dBTP: the summary says by how much a render goes above it.
     constexpr double truePeakCeilingDb = -1.0;
@@ -135,7 +145,7 @@ std::string summarise (const RenderReport& report)
 
     if (report.clippedSamples > 0)
         text += "clipping:       " + std::to_string (report.clippedSamples) + " samples held at full scale; peak "
-                + decibelsText (report.output.peak()) + " dBFS before clipping\n";
+                + decibelsText (report.outputPeakBeforeQuantising) + " dBFS before clipping\n";
     else if (report.integerOutput)
         text += "clipping:       none\n";
     text += format ("gain reduction: deepest %.2f dB\n", report.deepestGainReductionDb);

@@ -10,11 +10,13 @@
 namespace vell::render
 {
 
-// Peak and RMS over every sample of every channel that passed through.
+// Peak and RMS of the samples of every channel that passed through.
 class SignalLevels
 {
 public:
     void add (const float* const* channels, int numChannels, int numSamples) noexcept;
+    // Samples that count towards the peak only.
+    void addToPeak (const float* const* channels, int numChannels, int firstSample, int numSamples) noexcept;
 
     float peak() const noexcept { return largestMagnitude; }
     float rms() const noexcept;
@@ -34,6 +36,8 @@ struct RenderReport
     std::int64_t promisedInputFrames = 0; // more than inputFrames when IN was cut short
     std::int64_t outputFrames = 0;        // input plus the tail
 
+    // Peak over every sample (the output's tail included, since any of it may clip); RMS over the
+    // input's span for both, so that a render that changes nothing reads the same in and out.
     SignalLevels input;
     SignalLevels output;
 
@@ -62,6 +66,7 @@ struct RenderReport
 
     bool integerOutput = false;
     std::int64_t clippedSamples = 0; // held at full scale by the integer format
+    float outputPeakBeforeQuantising = 0.0f; // the engine's, which clipping cut down to full scale
 };
 
 // Where a tail counts as having died away.
@@ -73,5 +78,8 @@ std::string summarise (const RenderReport& report);
 
 // "-6.02", or "-inf" for silence.
 std::string decibelsText (float linear);
+
+// A loudness figure to tenths: "-23.0", or "-inf" for silence.
+std::string figureText (double value);
 
 } // namespace vell::render

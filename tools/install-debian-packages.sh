@@ -19,6 +19,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth
     dpkg-dev file lintian help2man man-db
+    jq bash-completion parallel x11-utils xdotool
     devscripts diffoscope
     fonts-open-sans fonts-jetbrains-mono
 )

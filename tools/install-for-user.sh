@@ -7,6 +7,8 @@
 #   ~/.local/bin/tavorn-render         the renderer
 #   ~/.local/share/man/man1/tavorn-render.1.gz   its manual page (man finds it there while
 #                                      ~/.local/bin is on PATH)
+#   ~/.local/share/bash-completion/completions/tavorn-render   its bash completion (where
+#                                      bash-completion looks for a user's own)
 #
 # usage: tools/install-for-user.sh [BUILD_DIR]    install from a built tree (default: build)
 #        tools/install-for-user.sh --uninstall    remove what the install put there
@@ -120,6 +122,7 @@ install_for_user()
         "$lv2|$HOME/.lv2/$(basename "$lv2")"
         "$staged/bin/tavorn-render|$HOME/.local/bin/tavorn-render"
         "$staged/share/man/man1/tavorn-render.1.gz|$HOME/.local/share/man/man1/tavorn-render.1.gz"
+        "$staged/share/bash-completion/completions/tavorn-render|${BASH_COMPLETION_USER_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/bash-completion}/completions/tavorn-render"
     )
 
     # What an earlier install recorded stays ours until this one replaces it.

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "KeyboardDial.h"
+
 namespace vell
 {
 
@@ -68,8 +70,8 @@ private:
     std::unique_ptr<juce::Drawable> identityDrawable;
     juce::Image brandImage;
 
-    juce::Slider massDial;
-    juce::Slider liftDial;
+    KeyboardDial massDial;
+    KeyboardDial liftDial;
     juce::Slider massToneSlider;
     juce::Slider massDriveSlider;
     juce::TextButton massSettingsButton { "Tone / Drive" };

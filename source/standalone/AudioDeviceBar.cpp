@@ -17,17 +17,10 @@ namespace
         return "'" + device.getName() + "' (" + device.getTypeName() + ")";
     }
 
-    // Why nothing opened, as far as the device manager lets it be known.
-    juce::String whyNoDevice (juce::AudioDeviceManager& devices)
-    {
-        for (auto* type : devices.getAvailableDeviceTypes())
-        {
-            type->scanForDevices();
-            if (! type->getDeviceNames (false).isEmpty())
-                return "the audio device would not open";
-        }
-        return "no sound card or audio server was found";
-    }
+    // One sentence whether nothing was found or what was found would not open: a device type
+    // lists devices that are not there (ALSA's "default" without a sound card), so which of the
+    // two happened cannot be told reliably, and the remedy is the same.
+    constexpr auto noDeviceReason = "no sound card or audio server could be opened";
 } // namespace
 
 AudioDeviceBar::AudioDeviceBar (juce::StandaloneFilterWindow& windowToShowIn)
@@ -86,7 +79,6 @@ juce::String AudioDeviceBar::whyNothingPlays()
         watchedDevice = device;
         blocksSeen = watch.blocksSoFar();
         lastBlockTime = now;
-        noDeviceReason.clear();
     }
 
     if (lostDevice.isNotEmpty() && (device == nullptr || watch.hasStopped() || watch.hasFailed()))
@@ -95,12 +87,7 @@ juce::String AudioDeviceBar::whyNothingPlays()
                + ". TAVORN is silent; " + whereToChoose;
 
     if (device == nullptr)
-    {
-        // Looking costs a scan of every device type: once each time the device goes.
-        if (noDeviceReason.isEmpty())
-            noDeviceReason = whyNoDevice (devices);
-        return "No audio device: " + noDeviceReason + ". TAVORN is silent; " + whereToChoose;
-    }
+        return juce::String ("No audio device: ") + noDeviceReason + ". TAVORN is silent; " + whereToChoose;
 
     if (const auto blocks = watch.blocksSoFar(); blocks != blocksSeen)
     {
@@ -113,6 +100,12 @@ juce::String AudioDeviceBar::whyNothingPlays()
                + "TAVORN is silent; " + whereToChoose;
 
     lostDevice.clear();
+
+    // An output chosen alone leaves the input at "<< none >>": the plug-in hears silence and
+    // its meters never move, which looks like a fault of the plug-in's.
+    if (device->getActiveInputChannels().isZero())
+        return "No audio input: " + nameOf (*device) + " plays, but its input is set to none, so TAVORN hears silence "
+               + "and its meters stay still; choose an input in Options > Audio/MIDI Settings...";
     return {};
 }
 

@@ -45,7 +45,6 @@ private:
     bool shownOnce = false;
     juce::String lostDevice;      // the device that stopped, until another plays
     bool lostWithError = false;
-    juce::String noDeviceReason;  // found when the device went, not on every look
     juce::AudioIODevice* watchedDevice = nullptr;
     std::uint32_t blocksSeen = 0;
     juce::uint32 lastBlockTime = 0; // when the blocks last moved on

@@ -1,5 +1,5 @@
-// The Standalone application: the framework's Standalone window around the plug-in, with one
-// addition. When no audio device opens (no sound card, or the saved one is gone), or the one it
+// The Standalone application: the framework's Standalone window around the plug-in, opened at
+// the size it was left at, with one addition. When no audio device opens (no sound card, or the saved one is gone), or the one it
 // plays through stops (its server quits, it is unplugged), the framework goes silent without a
 // word; the AudioDeviceBar says so, on stderr and across the top of the window, until a device
 // plays again.
@@ -42,12 +42,14 @@ public:
         quietJackLibrary(); // before the window's device manager looks for a server
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.getUserSettings(), false);
+        restoreWindowSize();
         window->setVisible (true);
         deviceBar = std::make_unique<AudioDeviceBar> (*window);
     }
 
     void shutdown() override
     {
+        rememberWindowSize();
         deviceBar = nullptr;
         window = nullptr;
         settings.saveIfNeeded();
@@ -66,6 +68,44 @@ public:
     }
 
 private:
+    // The framework keeps the window's place but not its size. The editor's is kept: the window
+    // fits itself around the editor (and the framework's own bars), which scales with its size.
+    static constexpr const char* widthKey = "editorWidth";
+    static constexpr const char* heightKey = "editorHeight";
+
+    juce::AudioProcessorEditor* editor() const
+    {
+        return window != nullptr ? window->getPluginHolder()->processor->getActiveEditor() : nullptr;
+    }
+
+    void restoreWindowSize()
+    {
+        auto* saved = settings.getUserSettings();
+        const int width = saved->getIntValue (widthKey), height = saved->getIntValue (heightKey);
+        auto* shown = editor();
+        if (width <= 0 || height <= 0 || shown == nullptr)
+            return;
+        // Within the editor's limits and its aspect ratio, and on the screen, whatever the file says.
+        auto bounds = shown->getBounds().withSize (width, height);
+        if (auto* limits = shown->getConstrainer())
+        {
+            const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getBounds());
+            limits->checkBounds (bounds, shown->getBounds(), display != nullptr ? display->userArea : juce::Rectangle<int>(),
+                                 false, false, true, true);
+        }
+        shown->setSize (bounds.getWidth(), bounds.getHeight());
+    }
+
+    void rememberWindowSize()
+    {
+        if (auto* shown = editor())
+        {
+            auto* saved = settings.getUserSettings();
+            saved->setValue (widthKey, shown->getWidth());
+            saved->setValue (heightKey, shown->getHeight());
+        }
+    }
+
     juce::ApplicationProperties settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     std::unique_ptr<AudioDeviceBar> deviceBar;

@@ -115,6 +115,29 @@ TEST_F (EditorFixture, ControlsCarryTheirIdsTitlesTooltipsFocusOrderAndVisibilit
         EXPECT_TRUE (child<juce::Component> (id).getWantsKeyboardFocus()) << id;
 }
 
+// The keys move a dial as they move the page's (web/page/app.js): the arrows by 0.01, Page Up
+// and Page Down by 0.1, Home and End to the ends, never past them.
+TEST_F (EditorFixture, DialKeysMoveAsThePagesDo)
+{
+    for (auto id : { "mass", "lift" })
+    {
+        SCOPED_TRACE (id);
+        auto& dial = slider (id);
+        const auto press = [&] (int keyCode) { EXPECT_TRUE (dial.keyPressed (juce::KeyPress (keyCode))); return parameterValue (id); };
+        EXPECT_FLOAT_EQ (press (juce::KeyPress::pageUpKey), 0.1f);
+        EXPECT_FLOAT_EQ (press (juce::KeyPress::upKey), 0.11f);
+        EXPECT_FLOAT_EQ (press (juce::KeyPress::rightKey), 0.12f);
+        EXPECT_FLOAT_EQ (press (juce::KeyPress::leftKey), 0.11f);
+        EXPECT_FLOAT_EQ (press (juce::KeyPress::downKey), 0.1f);
+        EXPECT_FLOAT_EQ (press (juce::KeyPress::pageDownKey), 0.0f);
+        EXPECT_FLOAT_EQ (press (juce::KeyPress::pageDownKey), 0.0f);
+        EXPECT_FLOAT_EQ (press (juce::KeyPress::endKey), 1.0f);
+        EXPECT_FLOAT_EQ (press (juce::KeyPress::upKey), 1.0f);
+        EXPECT_FLOAT_EQ (press (juce::KeyPress::pageDownKey), 0.9f);
+        EXPECT_FLOAT_EQ (press (juce::KeyPress::homeKey), 0.0f);
+    }
+}
+
 TEST_F (EditorFixture, DialsSweepTwoSeventyDegreesAndResetToZero)
 {
     for (auto id : { "mass", "lift" })

@@ -94,7 +94,7 @@ mkdir "$work"
 "$build_dir/tools/make-demo-material" "$work/input.wav" > /dev/null
 settings=(--mass 0.6 --lift 0.4 --style spiral --drive 3)
 usage="$(cd "$work" && PATH="$prefix/bin:$PATH" tavorn-render --help)" || fail "the installed tavorn-render --help"
-[[ "$usage" == "usage: tavorn-render"* ]] || fail "the installed tavorn-render prints no usage"
+[[ "$usage" == "Usage: tavorn-render"* ]] || fail "the installed tavorn-render prints no usage"
 (cd "$work" && PATH="$prefix/bin:$PATH" tavorn-render input.wav "installed output.wav" "${settings[@]}") \
     > "$scratch/installed.log" 2>&1 || { cat "$scratch/installed.log" >&2; fail "the installed tavorn-render"; }
 "$build_dir/renderer/tavorn-render" "$work/input.wav" "$scratch/built output.wav" "${settings[@]}" > "$scratch/built.log" 2>&1 \

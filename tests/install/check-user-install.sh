@@ -48,6 +48,7 @@ installed_paths=(
     ".lv2/$product.lv2"
     ".local/bin/tavorn-render"
     ".local/share/man/man1/tavorn-render.1.gz"
+    ".local/share/bash-completion/completions/tavorn-render"
 )
 
 check_installed()
@@ -58,11 +59,17 @@ check_installed()
     done
     [ -f "$HOME/.vst3/$product.vst3/$vst3_module" ] || fail "the VST3 bundle has no module"
     [ -f "$HOME/.lv2/$product.lv2/manifest.ttl" ] || fail "the LV2 bundle has no manifest"
-    [[ "$("$HOME/.local/bin/tavorn-render" --help)" == "usage: tavorn-render"* ]] || fail "the installed renderer does not run"
+    [[ "$("$HOME/.local/bin/tavorn-render" --help)" == "Usage: tavorn-render"* ]] || fail "the installed renderer does not run"
     # man looks beside each folder of PATH; with ~/.local/bin there, it finds the page.
     if command -v man > /dev/null; then
         [ "$(PATH="$HOME/.local/bin:$PATH" MANPATH= man -w tavorn-render)" = "$HOME/.local/share/man/man1/tavorn-render.1.gz" ] \
             || fail "man does not find the installed manual page"
+    fi
+    # bash-completion finds a user's own completion there, by the command's name, on first use.
+    if [ -f /usr/share/bash-completion/bash_completion ]; then
+        [ "$(PATH="$HOME/.local/bin:$PATH" XDG_DATA_HOME= BASH_COMPLETION_USER_DIR= bash -c \
+              '. /usr/share/bash-completion/bash_completion; __load_completion tavorn-render && complete -p tavorn-render')" \
+              = "complete -F _tavorn_render tavorn-render" ] || fail "bash-completion does not load the installed completion"
     fi
     if find "$HOME" -name '*.partial*' | grep -q .; then
         fail "scratch copies left beside the destinations"

@@ -30,7 +30,7 @@ shipped_files()
     case "$1" in
         vst3) echo "lib/vst3/$product.vst3/Contents/$architecture-linux/$product.so" ;;
         lv2) printf '%s\n' "$lv2_binary" "$lv2_ui_binary" dsp.ttl manifest.ttl presets.ttl ui.ttl | sed "s|^|$bundle_lv2/|" ;;
-        render) printf '%s\n' bin/tavorn-render share/man/man1/tavorn-render.1.gz ;;
+        render) printf '%s\n' bin/tavorn-render share/man/man1/tavorn-render.1.gz share/bash-completion/completions/tavorn-render ;;
         all) shipped_files vst3; shipped_files lv2; shipped_files render ;;
     esac
 }

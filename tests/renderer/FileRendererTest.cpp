@@ -287,8 +287,9 @@ TEST_F (FileRendering, SummaryOfADryRunIsWorkedOutByHand)
 {
     // A 1 kHz sine of amplitude 0.5 at 48 kHz: whole cycles of 48 samples, a sample on each
     // crest. Peak -6.02 dBFS, RMS 0.5/sqrt 2 = -9.03 dBFS. Nothing is switched on, so the
-    // output is the input followed by 2.6 s of silence: its RMS falls by
-    // 10 log10 (0.25 / 2.85) = -10.57 dB, to -19.60 dBFS.
+    // output is the input followed by 2.6 s of silence; its RMS is taken over the input's span
+    // as the input's is, so it too reads -9.03 dBFS (over the whole 2.85 s it would read
+    // 10 log10 (0.25 / 2.85) = 10.57 dB lower, -19.60 dBFS).
     AudioClip sine { juce::AudioBuffer<float> (1, 12000), 48000.0, 24 };
     for (int i = 0; i < 12000; ++i)
         sine.samples.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * i / 48.0));
@@ -304,7 +305,7 @@ TEST_F (FileRendering, SummaryOfADryRunIsWorkedOutByHand)
     // The true peak of a sine sampled on its crests is its peak. The tail is silence.
     EXPECT_EQ (summarise (report), "mono, 48000 Hz, 0.250 s in, 2.850 s out\n"
                                    "input:          peak -6.02 dBFS, RMS -9.03 dBFS\n"
-                                   "output:         peak -6.02 dBFS, RMS -19.60 dBFS\n"
+                                   "output:         peak -6.02 dBFS, RMS -9.03 dBFS\n"
                                    "loudness in:    -inf LUFS integrated, range 0.0 LU, true peak -6.0 dBTP\n"
                                    "loudness out:   -inf LUFS integrated, range 0.0 LU, true peak -6.0 dBTP\n"
                                    "tail:           2.600 s, silent\n"

@@ -76,13 +76,14 @@ TEST_F (RenderCommand, EachBadInputGivesOneLineAndLeavesTheOutputAlone)
     {
         std::vector<std::string> arguments;
         std::string message;
+        int status = exitStatus::failed; // a command line the parser refuses: exitStatus::misused
     };
     const Case cases[] {
         { { path ("missing.wav"), path ("out.wav") }, "cannot read '" + path ("missing.wav") + "': no such file" },
         { { path ("text.wav"), path ("out.wav") }, "cannot read '" + path ("text.wav") + "': not a WAV, AIFF, FLAC or Ogg Vorbis file" },
         { { path ("three.wav"), path ("out.wav") }, "'" + path ("three.wav") + "' has 3 channels; only mono and stereo can be rendered" },
-        { { path ("in.wav"), path ("out.wav"), "--mass", "1.5" }, "--mass 1.5 is outside 0..1" },
-        { { path ("in.wav"), path ("out.wav"), "--lift-ramp", "0:0,8:2" }, "--lift-ramp value 2 is outside 0..1" },
+        { { path ("in.wav"), path ("out.wav"), "--mass", "1.5" }, "--mass 1.5 is outside 0..1", exitStatus::misused },
+        { { path ("in.wav"), path ("out.wav"), "--lift-ramp", "0:0,8:2" }, "--lift-ramp value 2 is outside 0..1", exitStatus::misused },
         { { path ("in.wav"), path ("out.wav"), "--state", path ("junk.state") }, "'" + path ("junk.state") + "' is not a saved TAVORN state" },
         { { path ("in.wav"), path ("out.wav"), "--state", path ("none.state") }, "cannot read state '" + path ("none.state") + "'" },
         { { path ("in.wav"), path ("no/out.wav") }, "cannot write OUT '" + path ("no/out.wav") + "': no such directory" },
@@ -95,7 +96,7 @@ TEST_F (RenderCommand, EachBadInputGivesOneLineAndLeavesTheOutputAlone)
     for (const auto& bad : cases)
     {
         const auto result = run (bad.arguments, true);
-        EXPECT_EQ (result.exitStatus, 1) << bad.message;
+        EXPECT_EQ (result.exitStatus, bad.status) << bad.message;
         EXPECT_EQ (result.err, "tavorn-render: " + bad.message + "\n");
         EXPECT_EQ (result.out, "");
         EXPECT_EQ (scratch.file ("out.wav").loadFileAsString(), "an earlier render") << bad.message;
@@ -113,7 +114,7 @@ TEST_F (RenderCommand, TheToolReportsThroughItsExitStatus)
         return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
     };
 
-    EXPECT_EQ (shell (path ("in.wav") + " " + path ("bad.wav") + " --mass 1.5"), 1);
+    EXPECT_EQ (shell (path ("in.wav") + " " + path ("bad.wav") + " --mass 1.5"), 2);
     EXPECT_EQ (scratch.file ("stderr.txt").loadFileAsString(), "tavorn-render: --mass 1.5 is outside 0..1\n");
     EXPECT_FALSE (scratch.file ("bad.wav").exists());
 

@@ -205,11 +205,40 @@ TEST (RenderOptions, RampsBecomeCurves)
     EXPECT_EQ (options.massRamp->valueAt (0.0), 0.25f);
 }
 
+TEST (RenderOptions, DoubleDashEndsTheOptionsAndTheSwitchesScriptsUse)
+{
+    const auto dashed = parsed ({ "--mass", "0.5", "--", "-h", "--version" });
+    EXPECT_FALSE (dashed.showUsage);
+    EXPECT_FALSE (dashed.showVersion);
+    EXPECT_EQ (dashed.inputPath, "-h");
+    EXPECT_EQ (dashed.outputPath, "--version");
+
+    const auto batch = parsed ({ "--out-dir", "d", "--", "-x.wav", "--y.wav" });
+    EXPECT_EQ (batch.batchInputs, (Arguments { "-x.wav", "--y.wav" }));
+
+    // --report stops before "--" rather than take it as its file.
+    const auto beside = parsed ({ "--report", "--", "a.wav", "b.wav" });
+    EXPECT_EQ (beside.reportPath, "b.png");
+
+    const auto scripted = parsed ({ "a.wav", "b.wav", "-q", "--json" });
+    EXPECT_TRUE (scripted.quiet);
+    EXPECT_TRUE (scripted.json);
+    EXPECT_EQ (scripted.perFileArguments, (Arguments { "--quiet", "--json" }));
+
+    // The documented top of --jobs is accepted.
+    EXPECT_EQ (parsed ({ "--out-dir", "d", "--jobs", "64", "a.wav" }).jobs, 64);
+
+    // '-' after --report is standard output once IN and OUT are given, and IN before that.
+    EXPECT_EQ (parsed ({ "a.wav", "b.wav", "--report", "-" }).reportPath, "-");
+    EXPECT_EQ (parsed ({ "a.wav", "b.wav", "--save-state", "-" }).saveStatePath, "-");
+    EXPECT_EQ (parsed ({ "--report", "-", "b.wav" }).inputPath, "-");
+}
+
 TEST (RenderOptions, HelpWinsOverEverythingElse)
 {
     EXPECT_TRUE (parsed ({ "--help" }).showUsage);
     EXPECT_TRUE (parsed ({ "in.wav", "--mass", "7", "-h" }).showUsage);
-    EXPECT_NE (usageText().find ("usage: tavorn-render IN OUT"), std::string::npos);
+    EXPECT_NE (usageText().find ("Usage: tavorn-render IN OUT"), std::string::npos);
 }
 
 struct BadCommandLine
@@ -227,7 +256,9 @@ TEST (RenderOptions, EachBadCommandLineNamesItsProblem)
         { { "", "b" }, "IN is an empty path" },
         { { "a", "b", "--frobnicate", "1" }, "unknown option --frobnicate" },
         { { "a", "b", "-m", "1" }, "unknown option -m" },
-        { { "a", "b", "--" }, "unknown option --" },
+        { { "a", "b", "--", "c" }, "unexpected argument 'c' after IN and OUT" },
+        { { "a", "--", "--mass", "b" }, "unexpected argument 'b' after IN and OUT" },
+        { { "--", "-a" }, "missing OUT file" },
         { { "a", "b", "--mass" }, "--mass needs a value" },
         { { "a", "b", "--mass", "--lift", "0.4" }, "--mass needs a value" },
         { { "a", "b", "--mass=" }, "--mass needs a value" },
@@ -272,6 +303,11 @@ TEST (RenderOptions, EachBadCommandLineNamesItsProblem)
         { { "-", "-", "--report" }, "--report needs a FILE.png when OUT is standard output" },
         { { "--out-dir", "d", "-" }, "a batch reads files; standard input ('-') is for a single render" },
         { { "--out-dir", "d", "a", "--jobs", "0" }, "--jobs 0 is outside 1..64" },
+        { { "--out-dir", "d", "a", "--jobs", "65" }, "--jobs 65 is outside 1..64" },
+        { { "a", "-", "--save-state", "-" }, "OUT and --save-state cannot both be standard output ('-')" },
+        { { "a", "b", "--save-state=-", "--report=-" }, "--save-state and --report cannot both be standard output ('-')" },
+        { { "a", "b", "--quiet", "-q" }, "--quiet is given twice" },
+        { { "a", "b", "--json=yes" }, "--json takes no value" },
         { { "--out-dir", "d", "a", "--out-format", "mp3" }, "--out-format 'mp3' is not one of wav, aiff, flac" },
         { { "--out-dir", "d", "a", "--out-format", "flac", "--format", "float" }, "--format float: FLAC holds integer samples only; use pcm24 or pcm16" },
     };

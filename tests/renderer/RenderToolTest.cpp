@@ -5,6 +5,7 @@
 
 #include "ProductIdentity.h"
 #include "editor/Palette.h"
+#include "renderer/RenderOptions.h"
 #include "renderer/ReportPicture.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,7 @@ TEST_F (RenderTool, NothingTheUserHasIsWrittenOverOrLeftHalfDone)
     {
         std::vector<std::string> arguments;
         std::string message;
+        int status = exitStatus::failed; // a command line the parser refuses: exitStatus::misused
     };
     const Case cases[] {
         { { in, in }, "cannot write OUT '" + in + "': it is the input file '" + in + "'" },
@@ -163,7 +165,8 @@ TEST_F (RenderTool, NothingTheUserHasIsWrittenOverOrLeftHalfDone)
         { { path ("sub"), path ("out.wav") }, "cannot read '" + path ("sub") + "': it is a directory" },
         { { in, path ("read-only.wav") }, "cannot write OUT '" + path ("read-only.wav") + "': permission denied (the file is read-only)" },
         { { in, "/dev/full" }, "cannot write OUT '/dev/full': no space left on device" },
-        { { in, path ("out.mp3") }, "OUT '" + path ("out.mp3") + "' is not a file the renderer writes; name it .wav, .aif, .aiff or .flac" },
+        { { in, path ("out.mp3") }, "OUT '" + path ("out.mp3") + "' is not a file the renderer writes; name it .wav, .aif, .aiff or .flac",
+          exitStatus::misused },
         { { in, path ("out.wav"), "--save-state", "/dev/full" }, "cannot write state '/dev/full': no space left on device" },
         { { in, path ("settings.wav"), "--state", path ("settings.wav") },
           "cannot write OUT '" + path ("settings.wav") + "': it is the state file read with --state" },
@@ -175,7 +178,7 @@ TEST_F (RenderTool, NothingTheUserHasIsWrittenOverOrLeftHalfDone)
     for (const auto& bad : cases)
     {
         const auto result = run (bad.arguments);
-        EXPECT_EQ (result.status, 1) << bad.message;
+        EXPECT_EQ (result.status, bad.status) << bad.message;
         EXPECT_EQ (result.err, "tavorn-render: " + bad.message + "\n");
         EXPECT_EQ (bytesOf (scratch.file ("in.wav")), inBefore) << bad.message;
         EXPECT_EQ (scratch.file ("out.wav").loadFileAsString(), "an earlier render") << bad.message;

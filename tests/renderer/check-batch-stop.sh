@@ -38,8 +38,10 @@ for case in INT:group TERM:batch HUP:group; do
     signal=${case%%:*} target=${case#*:}
     number=$(kill -l "$signal")
 
-    # Its own process group, so that the group can be signalled as a terminal would.
-    setsid "$tool" --out-dir out --jobs 2 a.wav b.wav --block 16 --mass 0.5 > batch.log 2>&1 &
+    # Its own process group, so that the group can be signalled as a terminal would. A script's
+    # background job starts with SIGINT ignored, which the renderer leaves so (as it must under
+    # nohup); a terminal's foreground job has it at its default, as env gives it back here.
+    setsid env --default-signal=INT "$tool" --out-dir out --jobs 2 a.wav b.wav --block 16 --mass 0.5 > batch.log 2>&1 &
     batch=$!
 
     both_writing=false

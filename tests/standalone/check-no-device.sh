@@ -5,7 +5,7 @@
 # usage: tests/standalone/check-no-device.sh STANDALONE_APP
 set -euo pipefail
 app="$1"
-expected="Vellurant TAVORN: No audio device: no sound card or audio server was found. TAVORN is silent; choose one in Options > Audio/MIDI Settings..."
+expected="Vellurant TAVORN: No audio device: no sound card or audio server could be opened. TAVORN is silent; choose one in Options > Audio/MIDI Settings..."
 
 scratch=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT

@@ -45,7 +45,7 @@ while IFS= read -r path; do
     [ -e "$path" ] || fail "dpkg lists $path, which is not there"
 done < "$scratch/files"
 command -v tavorn-render > /dev/null || fail "tavorn-render is not on the PATH"
-[[ "$(tavorn-render --help)" == "usage: tavorn-render"* ]] || fail "the installed tavorn-render does not run"
+[[ "$(tavorn-render --help)" == "Usage: tavorn-render"* ]] || fail "the installed tavorn-render does not run"
 man -w tavorn-render > /dev/null 2>&1 || [ ! -d /usr/share/man/man1 ] || fail "man tavorn-render finds no page"
 
 echo "apt remove $package"
