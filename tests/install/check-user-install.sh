@@ -66,9 +66,13 @@ check_installed()
             || fail "man does not find the installed manual page"
     fi
     # bash-completion finds a user's own completion there, by the command's name, on first use.
+    # Its loader splits the folder's path at white space, so under such a home the file is only
+    # checked to set the completion up when sourced as the loader would.
     if [ -f /usr/share/bash-completion/bash_completion ]; then
+        local load='__load_completion tavorn-render'
+        [[ "$HOME" != *[[:space:]]* ]] || load='. "$HOME/.local/share/bash-completion/completions/tavorn-render"'
         [ "$(PATH="$HOME/.local/bin:$PATH" XDG_DATA_HOME= BASH_COMPLETION_USER_DIR= bash -c \
-              '. /usr/share/bash-completion/bash_completion; __load_completion tavorn-render && complete -p tavorn-render')" \
+              ". /usr/share/bash-completion/bash_completion; $load && complete -p tavorn-render")" \
               = "complete -F _tavorn_render tavorn-render" ] || fail "bash-completion does not load the installed completion"
     fi
     if find "$HOME" -name '*.partial*' | grep -q .; then

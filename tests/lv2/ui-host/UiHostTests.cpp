@@ -115,14 +115,15 @@ TEST_F (OpenWindow, ADialFollowsItsPortAndTheUsersDragWritesFromThere)
     }
     EXPECT_EQ (writes.back().value, 0.7f) << "the decimal a host shows and saves, not the sum of float steps";
 
-    // The dial has the keyboard now: one step up is one write of one step.
+    // The dial has the keyboard now: one arrow press is one write of 1 % of the range, as the
+    // page's dials move.
     host.clearEvents();
     host.pressKey (XK_Up);
     ASSERT_TRUE (host.idleUntil ([this] { return writesSoFar (1); }));
     host.idle (10);
     ASSERT_EQ (host.writes().size(), 1u);
     EXPECT_EQ (host.writes()[0].port, port::mass);
-    EXPECT_EQ (host.writes()[0].value, 0.701f);
+    EXPECT_EQ (host.writes()[0].value, 0.71f);
     EXPECT_EQ (host.writesInOtherFormats(), 0);
 }
 
