@@ -11,13 +11,7 @@ for tool in jackd jack_lsp; do
     command -v "$tool" > /dev/null || { echo "$tool is missing: install jackd2" >&2; exit 1; }
 done
 
-# A server killed outright cannot take itself out of JACK's registry of servers, which holds
-# only a few: the next one of the same name takes over its entry. So the name is the same for
-# every run with this Standalone (and differs between build trees, which may run at once), and
-# the files the server leaves under that name go when the test ends. Its shared memory stays
-# until the next server starts; few ports keep that small.
-server="tavorn-device-gone-$(printf '%s' "$app" | cksum | cut -d ' ' -f 1)"
-
+source "$(dirname "$0")/private-jack-server.sh"
 scratch=$(mktemp -d)
 jackd_pid="" app_pid=""
 cleanup()
@@ -26,16 +20,10 @@ cleanup()
     [ -z "$jackd_pid" ] || kill -KILL "$jackd_pid" 2> /dev/null || true
     wait 2> /dev/null || true
     rm -rf "$scratch"
-    rm -f /dev/shm/jack_sem.*_"$server"_* /dev/shm/jack_"$server"_*
+    forget_private_jack_server
 }
 trap cleanup EXIT
-export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-jackd --no-realtime --port-max 32 -n "$server" -d dummy -r 48000 -p 256 > "$scratch/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 100); do
-    jack_lsp > /dev/null 2>&1 && break
-    sleep 0.1
-done
+start_private_jack_server tavorn-device-gone "$app"
 
 # A home of its own: the user's settings untouched, and JACK as the saved device, so that a
 # sound card, if there is one, is not chosen instead.

@@ -11,8 +11,7 @@ for tool in jackd jack_lsp xwininfo xdotool; do
     command -v "$tool" > /dev/null || { echo "$tool is missing: tools/install-debian-packages.sh installs it" >&2; exit 1; }
 done
 
-# One server name per build tree, as check-device-gone.sh explains; this one is never killed.
-server="tavorn-input-hint-$(printf '%s' "$app" | cksum | cut -d ' ' -f 1)"
+source "$(dirname "$0")/private-jack-server.sh"
 scratch=$(mktemp -d)
 jackd_pid="" app_pid=""
 cleanup()
@@ -23,13 +22,7 @@ cleanup()
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-jackd --no-realtime --port-max 32 -n "$server" -d dummy -r 48000 -p 256 > "$scratch/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 100); do
-    jack_lsp > /dev/null 2>&1 && break
-    sleep 0.1
-done
+start_private_jack_server tavorn-input-hint "$app"
 
 failures=0
 fail() { echo "FAIL  $*" >&2; failures=$((failures + 1)); }

@@ -1,0 +1,29 @@
+# The JACK server a Standalone check plays through: its own, on the dummy driver, so that neither
+# a sound card nor the user's server is touched. Sourced by the checks; they set $scratch first.
+#
+# A server killed outright cannot take itself out of JACK's registry of servers, which holds only
+# a few: the next one of the same name takes over its entry. So a check's server has the same
+# name on every run with the same Standalone (and another for another build tree, which may run
+# at once), and the files a killed one leaves under that name go when the check ends. Its shared
+# memory stays until the next server starts; few ports keep that small.
+
+# start_private_jack_server NAME APP: starts the server NAME-<a sum of APP's path> as the default
+# one for what follows, sets $jackd_pid, and waits until it answers.
+start_private_jack_server()
+{
+    jack_server="$1-$(printf '%s' "$2" | cksum | cut -d ' ' -f 1)"
+    export JACK_DEFAULT_SERVER="$jack_server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+    jackd --no-realtime --port-max 32 -n "$jack_server" -d dummy -r 48000 -p 256 > "$scratch/jackd.log" 2>&1 &
+    jackd_pid=$!
+    for _ in $(seq 100); do
+        jack_lsp > /dev/null 2>&1 && break
+        sleep 0.1
+    done
+}
+
+# The semaphores and sockets a killed server leaves under its name.
+forget_private_jack_server()
+{
+    [ -n "${jack_server:-}" ] || return 0
+    rm -f /dev/shm/jack_sem.*_"$jack_server"_* /dev/shm/jack_"$jack_server"_*
+}
