@@ -94,7 +94,8 @@ HeaderReading readAiffHeader (ByteSource& source, bool compressed)
             return *format;
         }
 
-        if (isChunk (header, "COMM"))
+        // The first COMM chunk is the file's, as the first format chunk of a WAV is.
+        if (isChunk (header, "COMM") && ! format)
         {
             unsigned char content[22] = {};
             const auto taken = std::min<std::uint32_t> (size, sizeof (content));

@@ -60,7 +60,7 @@ namespace
         if (found == words.end())
         {
             std::string list;
-            for (const auto word : words)
+            for (const auto& word : words)
                 list += (list.empty() ? "" : ", ") + std::string (word);
             return option + " " + quoted (text) + " is not one of " + list;
         }

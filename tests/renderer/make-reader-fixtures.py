@@ -204,6 +204,10 @@ id3 = big_chunk(b"ID3 ", b"ID3\3\0\0\0\0\0\0")
 save("hand-offset.aiff", form(b"AIFF", [comm(2, 24000, 16, 48000), marks, annotation, id3, ssnd(pcm(aiff16, 16, big=True), 6, 4)]))
 expect_samples("hand-offset.aiff", 2, 48000, scaled(aiff16, 16))
 mono8s = integers(2000, 1, 8)
+# The first COMM chunk is the file's; a later one naming another layout is not read.
+save("hand-two-comms.aiff", form(b"AIFF", [comm(2, 24000, 16, 48000), comm(1, 3, 8, 1800000000),
+                                           ssnd(pcm(aiff16, 16, big=True))]))
+expect_samples("hand-two-comms.aiff", 2, 48000, scaled(aiff16, 16))
 save("hand-s8.aiff", form(b"AIFF", [comm(1, 2000, 8, 11025), ssnd(pcm(mono8s, 8, big=True))]))
 expect_samples("hand-s8.aiff", 1, 11025, scaled(mono8s, 8))
 save("hand-sowt.aifc", form(b"AIFC", [big_chunk(b"FVER", struct.pack(">I", 0xA2805140)),
