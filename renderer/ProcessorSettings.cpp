@@ -18,10 +18,7 @@ namespace
     {
         writeStyleSettings (style, [&processor] (StyleParameter parameter, int value)
         {
-            const char* id = parameter == StyleParameter::profile  ? ids::liftProfile
-                             : parameter == StyleParameter::ascend ? ids::liftAscend
-                                                                   : ids::liftBloom;
-            setParameter (processor, id, (float) value);
+            setParameter (processor, specOf (parameterOf (parameter)).id.data(), (float) value);
         });
     }
 } // namespace

@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include "NumberText.h"
+#include "engine/EngineSettings.h"
 #include "ProductIdentity.h"
 
 #include <algorithm>
@@ -491,9 +492,7 @@ namespace
                                    : choiceWords (spec)[(std::size_t) (spec.defaultValue - spec.minimum)];
             text += std::string (spec.optionWord) + " " + value + ", ";
         }
-        const auto style = liftStyleFor ((int) specOf (Parameter::liftProfile).defaultValue,
-                                          specOf (Parameter::liftAscend).defaultValue >= 0.5f,
-                                          specOf (Parameter::liftBloom).defaultValue >= 0.5f);
+        const auto style = liftStyleFromHost (defaultHostValues);
         return text + "style " + std::string (styleWords[(std::size_t) style]);
     }
 } // namespace

@@ -3,7 +3,7 @@
 #include "AutomationCurve.h"
 #include "OutputFormat.h"
 #include "engine/ParameterTable.h"
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 
 #include <array>
 

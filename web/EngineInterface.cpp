@@ -6,7 +6,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/ParameterTable.h"
 #include "engine/ParameterText.h"
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 
 #include <algorithm>
 #include <array>
@@ -56,23 +56,9 @@ struct Instance
     vell::EngineMeters meters; // what the last block left
 
     // Every parameter of the table as the plug-in holds it, a fresh instance's to begin with.
-    std::array<float, vell::numParameters> values = []
-    {
-        std::array<float, vell::numParameters> defaults {};
-        for (std::size_t i = 0; i < defaults.size(); ++i)
-            defaults[i] = vell::parameterTable[i].defaultValue;
-        return defaults;
-    }();
+    vell::HostValues values = vell::defaultHostValues;
 
     void set (vell::Parameter parameter, float value) { values[(std::size_t) parameter] = asThePlugInHoldsIt (vell::specOf (parameter), value); }
-
-    vell::EngineSettings settings() const
-    {
-        vell::EngineSettings settings;
-        for (const auto& spec : vell::parameterTable)
-            vell::setFromHostValue (settings, spec.parameter, values[(std::size_t) spec.parameter]);
-        return settings;
-    }
 };
 
 // JSON of the text a user reads: quotes and backslashes escaped (the table holds nothing else
@@ -201,7 +187,7 @@ TAVORN_EXPORT (tavorn_channel) float* tavorn_channel (Instance* instance, int c)
 // Processes the first numSamples frames of the channel buffers in place.
 TAVORN_EXPORT (tavorn_process) void tavorn_process (Instance* instance, int numSamples)
 {
-    instance->meters = instance->engine.process (instance->settings(), instance->channels, instance->numChannels,
+    instance->meters = instance->engine.process (vell::settingsFromHostValues (instance->values), instance->channels, instance->numChannels,
                                                  std::clamp (numSamples, 0, instance->maximumBlockSize));
 }
 
@@ -238,18 +224,14 @@ TAVORN_EXPORT (tavorn_set_style) void tavorn_set_style (Instance* instance, int 
         return;
     vell::writeStyleSettings ((vell::LiftStyle) style, [instance] (vell::StyleParameter parameter, int value)
     {
-        instance->set (parameter == vell::StyleParameter::profile  ? vell::Parameter::liftProfile
-                       : parameter == vell::StyleParameter::ascend ? vell::Parameter::liftAscend
-                                                                   : vell::Parameter::liftBloom,
-                       (float) value);
+        instance->set (vell::parameterOf (parameter), (float) value);
     });
 }
 
 // The style the three style parameters select now.
 TAVORN_EXPORT (tavorn_style) int tavorn_style (Instance* instance)
 {
-    const auto settings = instance->settings();
-    return (int) vell::liftStyleFor (settings.liftProfile, settings.liftAscend, settings.liftBloom);
+    return (int) vell::liftStyleFromHost (instance->values);
 }
 
 // What the last block left for the meters.

@@ -19,12 +19,9 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int sourceLength = 48000;
 
-struct BenchSettings
+// What a case does beside holding its settings.
+struct Movement
 {
-    float mass = 0.0f;
-    float lift = 0.0f;
-    bool focus = false;
-    int style = 0;
     bool crossFading = false; // alternate Classic and Spiral so a fade is always under way
     bool automated = false;   // Mass alternates with 0.9 of itself every block: its smoother never settles
 };
@@ -46,7 +43,7 @@ benchmark::Counter nanosecondsPerFrame (std::int64_t frames)
     return benchmark::Counter ((double) frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void runEngine (benchmark::State& state, BenchSettings settings)
+void runEngine (benchmark::State& state, const vell::EngineSettings& settings, Movement movement = {})
 {
     const int blockSize = (int) state.range (0);
     const auto left = makeNoise (1u);
@@ -70,11 +67,12 @@ void runEngine (benchmark::State& state, BenchSettings settings)
         std::copy_n (right.begin() + position, blockSize, workRight.begin());
         position += blockSize;
 
-        const int style = settings.crossFading ? ((framesDone / fadeLength) % 2 == 1 ? 2 : 0) : settings.style;
-        const float mass = settings.automated && (framesDone / blockSize) % 2 == 1 ? 0.9f * settings.mass : settings.mass;
-        const vell::EngineSettings engineSettings { .mass = mass, .lift = settings.lift,
-                                                    .massVoicing = settings.focus ? 1 : 0 };
-        engine.process (vell::withLiftStyle (engineSettings, (vell::LiftStyle) style), channels, 2, blockSize);
+        auto blockSettings = settings;
+        if (movement.crossFading)
+            blockSettings.liftStyle = (framesDone / fadeLength) % 2 == 1 ? vell::LiftStyle::spiral : vell::LiftStyle::classic;
+        if (movement.automated && (framesDone / blockSize) % 2 == 1)
+            blockSettings.mass = 0.9f * settings.mass;
+        engine.process (blockSettings, channels, 2, blockSize);
         benchmark::DoNotOptimize (workLeft.data());
         benchmark::ClobberMemory();
         framesDone += blockSize;
@@ -92,7 +90,7 @@ void BM_EngineAtRest (benchmark::State& state)
     vell::AudioEngine engine;
     engine.prepare (sampleRate, blockSize, 2);
     float* const channels[2] = { workLeft.data(), workRight.data() };
-    const auto atRest = vell::withLiftStyle ({}, vell::LiftStyle::bloom);
+    const vell::EngineSettings atRest { .liftStyle = vell::LiftStyle::bloom };
 
     std::int64_t framesDone = 0;
     for (auto _ : state)
@@ -105,21 +103,27 @@ void BM_EngineAtRest (benchmark::State& state)
     state.counters["ns_per_frame"] = nanosecondsPerFrame (framesDone);
 }
 
-void BM_EngineMassFull (benchmark::State& state) { runEngine (state, { .mass = 1.0f }); }
-void BM_EngineMassFullFocus (benchmark::State& state) { runEngine (state, { .mass = 1.0f, .focus = true }); }
-void BM_EngineMassAutomated (benchmark::State& state) { runEngine (state, { .mass = 1.0f, .automated = true }); }
-void BM_EngineLiftCrossFade (benchmark::State& state) { runEngine (state, { .lift = 1.0f, .crossFading = true }); }
+void BM_EngineMassFull (benchmark::State& state) { runEngine (state, { .mass = 1.0f, .liftStyle = vell::LiftStyle::classic }); }
+void BM_EngineMassFullFocus (benchmark::State& state)
+{
+    runEngine (state, { .mass = 1.0f, .liftStyle = vell::LiftStyle::classic, .massVoicing = 1 });
+}
+void BM_EngineMassAutomated (benchmark::State& state)
+{
+    runEngine (state, { .mass = 1.0f, .liftStyle = vell::LiftStyle::classic }, { .automated = true });
+}
+void BM_EngineLiftCrossFade (benchmark::State& state) { runEngine (state, { .lift = 1.0f }, { .crossFading = true }); }
 void BM_EngineMassAndLiftCrossFade (benchmark::State& state)
 {
-    runEngine (state, { .mass = 1.0f, .lift = 1.0f, .crossFading = true });
+    runEngine (state, { .mass = 1.0f, .lift = 1.0f }, { .crossFading = true });
 }
 
 // Each Lift voice at full Lift, alone and under Mass 1: together they should cost about what
 // the two parts cost apart.
-void BM_EngineVoice (benchmark::State& state) { runEngine (state, { .lift = 1.0f, .style = (int) state.range (1) }); }
+void BM_EngineVoice (benchmark::State& state) { runEngine (state, { .lift = 1.0f, .liftStyle = (vell::LiftStyle) state.range (1) }); }
 void BM_EngineMassAndVoice (benchmark::State& state)
 {
-    runEngine (state, { .mass = 1.0f, .lift = 1.0f, .style = (int) state.range (1) });
+    runEngine (state, { .mass = 1.0f, .lift = 1.0f, .liftStyle = (vell::LiftStyle) state.range (1) });
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "EditorDrawing.h"
 #include "MeterText.h"
 #include "Palette.h"
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 #include "plugin/TavornProcessor.h"
 
 namespace vell

@@ -1,6 +1,6 @@
 #include "TavornEditor.h"
 
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 
 namespace vell
 {

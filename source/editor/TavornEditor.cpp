@@ -3,7 +3,7 @@
 #include "DesignSpace.h"
 #include "EmbeddedArtwork.h"
 #include "Palette.h"
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/TavornProcessor.h"

@@ -1,7 +1,7 @@
 #include "AudioEngine.h"
 
 #include "ParameterTable.h"
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 
 #include "dsp/FiniteValue.h"
 #include "dsp/Lerp.h"
@@ -128,7 +128,7 @@ AudioEngine::BlockPlan AudioEngine::beginBlock (const EngineSettings& settings) 
     const float toneTarget = sanitised (settings.massTone, Parameter::massTone);
     const float driveTarget = driveGainFor (sanitised (settings.massDrive, Parameter::massDrive));
     const float focusTarget = std::clamp (settings.massVoicing, 0, 1) == 1 ? 1.0f : 0.0f;
-    const auto style = liftStyleFor (settings.liftProfile, settings.liftAscend, settings.liftBloom);
+    const auto style = heldLiftStyle (settings.liftStyle);
 
     if (firstBlock)
     {
@@ -335,9 +335,7 @@ int AudioEngine::runLiftOverPart (float* const* channels, int c, int numSamples,
 
             // The bank always sees at least one channel; a frame without channels is silent anyway.
             float* const run[2] = { work[0] + runStart, work[1] + runStart };
-            const auto runMeters = liftBank.process (run, std::max (1, c), amounts + runStart, end - runStart);
-            meters.highPassHz = runMeters.highPassHz;
-            meters.ambienceLevel = std::max (meters.ambienceLevel, runMeters.ambienceLevel);
+            foldMeters (meters, liftBank.process (run, std::max (1, c), amounts + runStart, end - runStart));
 
             if (runFades)
             {

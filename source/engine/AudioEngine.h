@@ -18,8 +18,6 @@ namespace vell
 class AudioEngine
 {
 public:
-    static constexpr int focusTableSize = MassStage::focusTableSize;
-
     AudioEngine() = default;
 
     // maximumBlockSize is accepted for the host's sake; nothing here depends on the block size.

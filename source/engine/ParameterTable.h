@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 
 #include <array>
 #include <span>
@@ -93,6 +93,18 @@ inline constexpr std::array<ParameterSpec, numParameters> parameterTable { {
 constexpr const ParameterSpec& specOf (Parameter parameter) noexcept
 {
     return parameterTable[(std::size_t) parameter];
+}
+
+// The parameter that holds each of the settings a Lift style is chosen by.
+constexpr Parameter parameterOf (StyleParameter setting) noexcept
+{
+    switch (setting)
+    {
+        case StyleParameter::profile: return Parameter::liftProfile;
+        case StyleParameter::ascend: return Parameter::liftAscend;
+        case StyleParameter::bloom: return Parameter::liftBloom;
+    }
+    return Parameter::liftProfile;
 }
 
 // The release whose states hold every parameter the first one had: later ones are brought

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 namespace vell
 {
@@ -27,14 +26,10 @@ float sineLookup (const SineTable& table, float phase) noexcept;
 // octaves plus band-limited noise) that sounds while Lift is being pushed up and dies away
 // about a second after the movement stops.
 //
-// No latency on the direct path. Allocates only in prepare. Audio thread for clear, process and
-// nextRisingLayerSample.
+// No latency on the direct path. Allocates only in prepare. Audio thread for clear and process.
 struct AscendVoice
 {
-    static constexpr std::string_view name = "Ascend";
-    static constexpr bool holdsLiftWhileGateCloses = false;
-    static constexpr bool hasRisingLayer = true;
-    static constexpr bool clipsOutput = true;
+    static constexpr const LiftVoiceFacts& facts = liftVoiceFacts (LiftStyle::ascend);
 
     static constexpr std::uint32_t noiseSeed = 0xA841C91Du;
 
@@ -58,11 +53,13 @@ struct AscendVoice
 
     void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
 
+private:
+    friend struct AscendVoiceInspector; // the test suite looks inside
+
     // The mono rising layer for one frame: advances its gate, and its oscillator and noise only
     // while the gate is open.
     float nextRisingLayerSample (float lift, const FilterRates& rates) noexcept;
 
-private:
     template <int numChannels>
     void play (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
     void updateGate (float lift) noexcept;

@@ -7,7 +7,6 @@
 #include "SweepHighPass.h"
 
 #include <array>
-#include <string_view>
 
 namespace vell
 {
@@ -20,12 +19,7 @@ namespace vell
 // No latency on the direct path. Allocates only in prepare. Audio thread for clear and process.
 struct BloomVoice
 {
-    static constexpr std::string_view name = "Bloom";
-    // Shrinking the amount would audibly shrink the pre-delay and the tail: when Lift is turned
-    // off at full, the engine holds the amount and fades the whole Lift output to dry instead.
-    static constexpr bool holdsLiftWhileGateCloses = true;
-    static constexpr bool hasRisingLayer = false;
-    static constexpr bool clipsOutput = true;
+    static constexpr const LiftVoiceFacts& facts = liftVoiceFacts (LiftStyle::bloom);
 
     HouseholderNetwork network;
     std::array<DelayLine, 4> diffuserLines; // first diffuser ch 0, ch 1, then second diffuser ch 0, ch 1

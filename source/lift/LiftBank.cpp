@@ -160,6 +160,19 @@ LiftMeters LiftBank::process (float* const* samples, int numChannels, const floa
 
     numChannels = std::clamp (numChannels, 1, preparedChannels);
 
+    LiftMeters meters;
+    playInRuns (numFrames, [&] (int first, int count) noexcept
+    {
+        float* const run[2] = { samples[0] + first, samples[1] + first };
+        foldMeters (meters, processRun (run, numChannels, lift + first, count));
+        return count;
+    });
+    return meters;
+}
+
+// One run of 1..maxLiftRunFrames frames, the scratch space's length.
+LiftMeters LiftBank::processRun (float* const* samples, int numChannels, const float* lift, int numFrames) noexcept
+{
     LiftAmounts amounts;
     amounts.fill (lift, numFrames);
     const LiftRun run (samples, numChannels, amounts, numFrames);

@@ -29,7 +29,7 @@ struct LiftSetup
 //
 // Frames go through in runs of up to maxLiftRunFrames: each voice plays a whole run before the
 // next, and what every voice derives from the Lift amount alone is worked out once per run.
-// Longer stretches are cut into runs by the caller (playInRuns).
+// A longer stretch is cut into such runs here, as a caller cutting it would cut it.
 //
 // No latency. prepare is the only call that allocates (delay lines). Everything else runs on
 // the audio thread: no locks, no allocation; scratch space is on the stack.
@@ -41,8 +41,8 @@ public:
     void clearState();                                  // every voice silent; gains and style kept
     void selectStyle (LiftStyle style, bool immediate); // a style of the table
 
-    // A run of numFrames (1..maxLiftRunFrames) frames of numChannels in place (both arrays
-    // exist; channel 1 is set to 0 in mono), each at its own Lift amount.
+    // numFrames frames of numChannels in place (both arrays exist; channel 1 is set to 0 in
+    // mono), each at its own Lift amount.
     LiftMeters process (float* const* samples, int numChannels, const float* lift, int numFrames) noexcept;
 
     LiftStyle selectedStyle() const noexcept;
@@ -65,6 +65,7 @@ private:
         std::apply ([&] (auto&... voice) { (action (voice), ...); }, voices);
     }
 
+    LiftMeters processRun (float* const* samples, int numChannels, const float* lift, int numFrames) noexcept;
     void runVoice (int style, const LiftRun& run, LiftRunOutput& output) noexcept;
     void clearVoice (int style) noexcept;
     LiftMeters crossFade (const LiftRun& run, float* const* samples) noexcept;

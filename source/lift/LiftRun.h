@@ -97,4 +97,11 @@ struct LiftMeters
     float ambienceLevel = 0.0f; // the largest ambience peak among the run's frames
 };
 
+// The meters of consecutive runs as one: the corner of the last run, the loudest ambience of all.
+inline void foldMeters (LiftMeters& total, const LiftMeters& run) noexcept
+{
+    total.highPassHz = run.highPassHz;
+    total.ambienceLevel = std::max (total.ambienceLevel, run.ambienceLevel);
+}
+
 } // namespace vell

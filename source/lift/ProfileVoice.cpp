@@ -65,8 +65,8 @@ namespace
     template <LiftStyle style, int numChannels>
     struct FilterStatePair
     {
-        static constexpr bool hasBands = style == LiftStyle::spiral;
-        static constexpr bool hasHistory = style == LiftStyle::surge;
+        static constexpr bool hasBands = liftVoiceFacts (style).hasSpiralBands;
+        static constexpr bool hasHistory = liftVoiceFacts (style).hasDrivenLayer;
 
         FloatPair s1 = 0.0f, s2 = 0.0f, damping = 0.0f;
         FloatPair bandLow[numBands] = { 0.0f, 0.0f, 0.0f };
@@ -167,8 +167,8 @@ namespace
 
     // The Surge layer's previous input, or the current one where a freshly cleared channel has
     // no history yet.
-    template <int numChannels>
-    FloatPair surgeHistory (const ProfileChannel<LiftStyle::surge>* channels, FloatPair stored, FloatPair h2) noexcept
+    template <int numChannels, typename Channel>
+    FloatPair surgeHistory (const Channel* channels, FloatPair stored, FloatPair h2) noexcept
     {
         const bool lane0Has = channels[0].history.hasPrevious;
         const bool lane1Has = numChannels == 1 || channels[1].history.hasPrevious;
@@ -179,8 +179,8 @@ namespace
     }
 
     // Antialiased cubicClip (drive h2) / drive, with make-up gain.
-    template <int numChannels, typename State>
-    FloatPair drivenLayer (ProfileChannel<LiftStyle::surge>* channels, State& state, const SurgeDrive& surge, FloatPair h2) noexcept
+    template <int numChannels, typename Channel, typename State>
+    FloatPair drivenLayer (Channel* channels, State& state, const SurgeDrive& surge, FloatPair h2) noexcept
     {
         const FloatPair previous = surgeHistory<numChannels> (channels, state.previousInput, h2);
         const FloatPair residue = antialiasedClipResidue (surge.drive * h2, surge.drive * previous);
@@ -196,7 +196,8 @@ namespace
     template <LiftStyle style>
     struct ProfileControls
     {
-        static constexpr bool isSurge = style == LiftStyle::surge;
+        static constexpr bool isSurge = liftVoiceFacts (style).hasDrivenLayer;
+        static constexpr bool sweepsWithLiftSquared = liftVoiceFacts (style).sweepsWithLiftSquared;
 
         float highPassCoefficient[maxLiftRunFrames];
         float dampingCoefficient[maxLiftRunFrames];
@@ -214,7 +215,7 @@ namespace
             {
                 const float x = run.lift[k];
                 const float x2 = run.squared[k];
-                const float sweepLaw = isSurge ? x2 : run.cubed[k];
+                const float sweepLaw = sweepsWithLiftSquared ? x2 : run.cubed[k];
                 const float highPassHz = std::min (rates.maxFilterHz, 32.0f + row.sweepSpanHz * sweepLaw);
 
                 highPassCoefficient[k] = onePoleCoefficient (highPassHz, rates);
@@ -239,9 +240,9 @@ namespace
     void runProfile (ProfileChannel<style>* channels, Spiral& spiral, const FilterRates& rates, const LiftRun& run,
                      LiftRunOutput& output) noexcept
     {
-        constexpr bool isSpiral = style == LiftStyle::spiral;
-        constexpr bool isSurge = style == LiftStyle::surge;
-        constexpr bool clipsOutput = ProfileVoice<style>::clipsOutput;
+        constexpr bool isSpiral = liftVoiceFacts (style).hasSpiralBands;
+        constexpr bool isSurge = liftVoiceFacts (style).hasDrivenLayer;
+        constexpr bool clipsOutput = liftVoiceFacts (style).clipsOutput;
         constexpr const ProfileRow& row = profileRows[(size_t) style];
 
         const ProfileControls<style> controls (run, rates);
@@ -349,14 +350,6 @@ void ProfileVoice<style>::process (const LiftRun& run, LiftRunOutput& output, co
         runProfile<style, 2> (channels, spiral, rates, run, output);
     else
         runProfile<style, 1> (channels, spiral, rates, run, output);
-}
-
-template <LiftStyle style>
-float ProfileVoice<style>::spiralPhase() const noexcept
-{
-    if constexpr (hasSpiralBands)
-        return spiral.phase;
-    return 0.0f;
 }
 
 template class ProfileVoice<LiftStyle::classic>;

@@ -2,13 +2,11 @@
 
 #include "DelayLine.h"
 #include "LiftVoice.h"
-#include "NamedStyles.h"
 #include "ProfileRow.h"
 #include "SpiralBandTable.h"
 #include "SweepHighPass.h"
 #include "dsp/FilterRates.h"
 
-#include <string_view>
 #include <type_traits>
 
 namespace vell
@@ -51,8 +49,8 @@ struct SpiralBands
 template <LiftStyle style>
 struct ProfileChannel : ProfileLines
 {
-    [[no_unique_address]] std::conditional_t<style == LiftStyle::spiral, SpiralBandState, NoVoiceState> bands;
-    [[no_unique_address]] std::conditional_t<style == LiftStyle::surge, SurgeHistory, NoVoiceState> history;
+    [[no_unique_address]] std::conditional_t<liftVoiceFacts (style).hasSpiralBands, SpiralBandState, NoVoiceState> bands;
+    [[no_unique_address]] std::conditional_t<liftVoiceFacts (style).hasDrivenLayer, SurgeHistory, NoVoiceState> history;
 };
 
 // The shared profile voice (Classic, Air, Spiral, Surge by style): a high-pass sweep over the
@@ -66,21 +64,17 @@ template <LiftStyle style>
 class ProfileVoice
 {
 public:
-    static constexpr std::string_view name = profileRows[(size_t) style].name;
-    static constexpr bool holdsLiftWhileGateCloses = false;
-    static constexpr bool hasRisingLayer = false;
-    static constexpr bool clipsOutput = style == LiftStyle::air || style == LiftStyle::surge;
-
-    static constexpr bool hasSpiralBands = style == LiftStyle::spiral;
+    static constexpr const LiftVoiceFacts& facts = liftVoiceFacts (style);
+    static constexpr bool hasSpiralBands = facts.hasSpiralBands;
 
     void prepare (double sampleRate, int numChannels);
     void clear() noexcept;
     void process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept;
 
-    const ProfileChannel<style>& channel (int c) const noexcept { return channels[c]; }
-    float spiralPhase() const noexcept;
-
 private:
+    template <LiftStyle>
+    friend struct ProfileVoiceInspector; // the test suite looks inside
+
     ProfileChannel<style> channels[2];
     [[no_unique_address]] std::conditional_t<hasSpiralBands, SpiralBands, NoVoiceState> spiral;
 };

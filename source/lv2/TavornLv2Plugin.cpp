@@ -97,11 +97,10 @@ namespace
         // value plays as the VST3 plays the same value.
         EngineSettings settingsFromPorts() const noexcept
         {
-            EngineSettings settings;
+            HostValues values;
             for (const auto& spec : parameterTable)
-                setFromHostValue (settings, spec.parameter,
-                                  onParameterGrid (spec, heldControlValue (spec, parameterValue (spec.parameter))));
-            return settings;
+                values[(std::size_t) spec.parameter] = onParameterGrid (spec, heldControlValue (spec, parameterValue (spec.parameter)));
+            return settingsFromHostValues (values);
         }
 
         const MeterReadings& process (const float* const* inputs, float* const* outputs, std::uint32_t numFrames) noexcept

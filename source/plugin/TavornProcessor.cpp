@@ -69,9 +69,10 @@ void TavornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const float inPeak = finitePeak (buffer);
 
-    EngineSettings settings;
+    HostValues values;
     for (const auto& spec : parameterTable)
-        setFromHostValue (settings, spec.parameter, hostValues[(size_t) spec.parameter]->load());
+        values[(size_t) spec.parameter] = hostValues[(size_t) spec.parameter]->load();
+    const auto settings = settingsFromHostValues (values);
 
     // Asking for write access takes away the buffer's mark that it holds only zeros, which hosts
     // and the framework use to skip silent blocks. A block that came in so marked and goes out

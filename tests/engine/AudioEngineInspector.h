@@ -8,6 +8,8 @@ namespace vell
 // Test-only view of the engine's private state (the engine names this type as a friend).
 struct AudioEngineInspector
 {
+    static constexpr int focusTableSize = MassStage::focusTableSize;
+
     AudioEngine& engine;
 
     int numChannels() const { return engine.numChannels; }

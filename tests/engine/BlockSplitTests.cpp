@@ -3,7 +3,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,17 @@ namespace vell
 namespace
 {
 
-using testing::Controls;
 using testing::TestBuffer;
 
 constexpr double rate = 48000.0;
-constexpr int classic = (int) LiftStyle::classic;
-constexpr int surge = (int) LiftStyle::surge;
-constexpr int bloom = (int) LiftStyle::bloom;
+constexpr auto classic = LiftStyle::classic;
+constexpr auto surge = LiftStyle::surge;
+constexpr auto bloom = LiftStyle::bloom;
 
-// Controls that hold for a number of frames, until the next change.
+// Settings that hold for a number of frames, until the next change.
 struct Stretch
 {
-    Controls controls;
+    EngineSettings controls;
     int frames;
 };
 
@@ -75,23 +74,23 @@ TEST (BlockSplits, TheOutputDoesNotDependOnWhereBlocksBegin)
     // At 48 kHz a style cross-fade takes 2160 frames, a fall of Lift 1056 and the Bloom gate 240.
     const Session sessions[] = {
         { "Lift let go while the Bloom voice fades in, which arrives before Lift has fallen",
-          { { { .lift = 1.0f, .style = classic }, 4800 },
-            { { .lift = 1.0f, .style = bloom }, 1500 },
-            { { .lift = 0.0f, .style = bloom }, 3000 } } },
+          { { { .lift = 1.0f, .liftStyle = classic }, 4800 },
+            { { .lift = 1.0f, .liftStyle = bloom }, 1500 },
+            { { .lift = 0.0f, .liftStyle = bloom }, 3000 } } },
         { "Lift let go under Bloom fully in: the gate closes with the amount held",
-          { { { .lift = 0.8f, .style = bloom }, 4800 }, { { .lift = 0.0f, .style = bloom }, 3000 } } },
+          { { { .lift = 0.8f, .liftStyle = bloom }, 4800 }, { { .lift = 0.0f, .liftStyle = bloom }, 3000 } } },
         { "styles switched while Lift sounds, one switch interrupting another",
-          { { { .mass = 0.7f, .lift = 1.0f, .style = classic }, 3000 },
-            { { .mass = 0.7f, .lift = 1.0f, .style = surge }, 900 },
-            { { .mass = 0.7f, .lift = 0.6f, .style = bloom }, 4000 },
-            { { .mass = 0.0f, .lift = 0.0f, .style = classic }, 4000 } } },
+          { { { .mass = 0.7f, .lift = 1.0f, .liftStyle = classic }, 3000 },
+            { { .mass = 0.7f, .lift = 1.0f, .liftStyle = surge }, 900 },
+            { { .mass = 0.7f, .lift = 0.6f, .liftStyle = bloom }, 4000 },
+            { { .mass = 0.0f, .lift = 0.0f, .liftStyle = classic }, 4000 } } },
         { "Mass let go while its drive glides, then back: the settings take their targets where it rests",
-          { { { .mass = 1.0f, .driveDb = 0.0f }, 100 },
-            { { .mass = 0.0f, .driveDb = 18.0f }, 1300 },
-            { { .mass = 0.7f, .driveDb = 18.0f }, 1000 } } },
+          { { { .mass = 1.0f, .massDrive = 0.0f }, 100 },
+            { { .mass = 0.0f, .massDrive = 18.0f }, 1300 },
+            { { .mass = 0.7f, .massDrive = 18.0f }, 1000 } } },
         { "Mass and its voicing moving while Lift rises",
-          { { { .mass = 1.0f, .lift = 0.0f, .driveDb = 12.0f }, 2000 },
-            { { .mass = 0.3f, .lift = 1.0f, .tone = 0.8f, .style = surge, .focus = true }, 3000 } } },
+          { { { .mass = 1.0f, .lift = 0.0f, .massDrive = 12.0f, .liftStyle = LiftStyle::classic }, 2000 },
+            { { .mass = 0.3f, .lift = 1.0f, .massTone = 0.8f, .liftStyle = surge, .massVoicing = 1 }, 3000 } } },
     };
 
     for (const auto& session : sessions)
@@ -123,12 +122,12 @@ TEST (BlockSplits, NonFiniteSamplesLeaveAsZeroWhereverTheStagesComeToRest)
     // in 1056 frames, Mass in 816 and the Bloom gate closes in 240, so the last 1500 rest.
     const Session sessions[] = {
         { "Lift let go under Classic",
-          { { { .lift = 1.0f, .style = classic }, 3000 }, { { .lift = 0.0f, .style = classic }, 3000 } } },
-        { "Mass let go", { { { .mass = 1.0f, .driveDb = 6.0f }, 3000 }, { { .mass = 0.0f, .driveDb = 6.0f }, 3000 } } },
+          { { { .lift = 1.0f, .liftStyle = classic }, 3000 }, { { .lift = 0.0f, .liftStyle = classic }, 3000 } } },
+        { "Mass let go", { { { .mass = 1.0f, .massDrive = 6.0f }, 3000 }, { { .mass = 0.0f, .massDrive = 6.0f }, 3000 } } },
         { "Lift let go under Bloom: the gate closes with the amount held",
-          { { { .lift = 0.8f, .style = bloom }, 3000 }, { { .lift = 0.0f, .style = bloom }, 3000 } } },
+          { { { .lift = 0.8f, .liftStyle = bloom }, 3000 }, { { .lift = 0.0f, .liftStyle = bloom }, 3000 } } },
         { "both let go together",
-          { { { .mass = 0.6f, .lift = 1.0f, .style = surge }, 3000 }, { { .mass = 0.0f, .lift = 0.0f, .style = surge }, 3000 } } },
+          { { { .mass = 0.6f, .lift = 1.0f, .liftStyle = surge }, 3000 }, { { .mass = 0.0f, .lift = 0.0f, .liftStyle = surge }, 3000 } } },
     };
     constexpr int restingFrames = 1500;
 

@@ -14,7 +14,7 @@ using testing::TestBuffer;
 
 constexpr double rate = 48000.0;
 constexpr int gateSamples = 240; // 5 ms at 48 kHz
-constexpr int bloom = (int) LiftStyle::bloom;
+constexpr auto bloom = LiftStyle::bloom;
 
 // A bank driven directly, as the engine drives it when nothing else is in the way.
 struct ReferenceBank
@@ -46,7 +46,7 @@ struct BloomFixture : ::testing::Test
         engine.prepare (rate, 512, 2);
 
         // Bloom fully in at full Lift (a silent stage selects its voice at once).
-        testing::processInBlocks (engine, output, 0, bloomLength, 480, { .lift = 1.0f, .style = bloom });
+        testing::processInBlocks (engine, output, 0, bloomLength, 480, { .lift = 1.0f, .liftStyle = bloom });
 
         for (int i = 0; i < bloomLength; ++i)
         {
@@ -73,12 +73,12 @@ TEST_F (BloomFixture, TurningBloomOffFadesToDryWithTheAmountHeld)
     ASSERT_EQ (inspect.liftBank().styleGain (LiftStyle::bloom), 1.0f);
 
     // Half the fade, then check that the amount has not moved.
-    testing::processInBlocks (engine, output, bloomLength, gateSamples / 2, gateSamples / 2, { .lift = 0.0f, .style = bloom });
+    testing::processInBlocks (engine, output, bloomLength, gateSamples / 2, gateSamples / 2, { .lift = 0.0f, .liftStyle = bloom });
     EXPECT_EQ (inspect.liftRamp().current, 1.0f);
     EXPECT_TRUE (inspect.liftActive());
 
     const auto meters = testing::processInBlocks (engine, output, bloomLength + gateSamples / 2, 4000 - gateSamples / 2,
-                                                  480, { .lift = 0.0f, .style = bloom });
+                                                  480, { .lift = 0.0f, .liftStyle = bloom });
 
     for (int k = 0; k < gateSamples; ++k)
     {
@@ -103,7 +103,7 @@ TEST_F (BloomFixture, TurningBloomOffFadesToDryWithTheAmountHeld)
 
 TEST_F (BloomFixture, LiftJustAboveZeroRampsTheAmountInstead)
 {
-    testing::processInBlocks (engine, output, bloomLength, 1056, 64, { .lift = 0.001f, .style = bloom });
+    testing::processInBlocks (engine, output, bloomLength, 1056, 64, { .lift = 0.001f, .liftStyle = bloom });
 
     EXPECT_EQ (inspect.liftRamp().current, 0.001f);
     EXPECT_EQ (inspect.liftGate().current, 1.0f);
@@ -120,7 +120,7 @@ TEST_F (BloomFixture, EngineFeedsTheBankTheFrameAsItCame)
     AudioEngine other;
     other.prepare (rate, 512, 2);
     auto expected = again;
-    const auto meters = testing::processInBlocks (other, again, 0, 2000, 100, { .lift = 1.0f, .style = bloom });
+    const auto meters = testing::processInBlocks (other, again, 0, 2000, 100, { .lift = 1.0f, .liftStyle = bloom });
 
     for (int i = 0; i < 2000; ++i)
     {

@@ -80,7 +80,7 @@ TEST (EnginePrepare, FocusTableIsLogarithmicFrom125To3200Hz)
     const double middleHz = std::atan (inspect.focusCoefficient (32)) * 96000.0 / std::numbers::pi;
     EXPECT_NEAR (middleHz, 632.5, 0.1);
 
-    for (int i = 1; i < AudioEngine::focusTableSize; ++i)
+    for (int i = 1; i < AudioEngineInspector::focusTableSize; ++i)
         EXPECT_GT (inspect.focusCoefficient (i), inspect.focusCoefficient (i - 1)) << i;
 }
 
@@ -108,7 +108,7 @@ TEST (EnginePrepare, FiltersStopAtAFifthOfTheSampleRate)
     // Every Focus entry above 1600 Hz holds the prewarp of 1600 Hz itself, correctly rounded.
     const float limit = (float) std::tan ((long double) (1600.0f * inspect.rates().radiansPerHz / 2.0f));
     int limitedEntries = 0;
-    for (int i = 0; i < AudioEngine::focusTableSize; ++i)
+    for (int i = 0; i < AudioEngineInspector::focusTableSize; ++i)
     {
         const double hz = 125.0 * std::pow (25.6, i / 64.0);
         if (hz > 1600.5)

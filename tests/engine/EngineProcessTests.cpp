@@ -11,7 +11,6 @@ namespace
 {
 
 using testing::BlockView;
-using testing::Controls;
 using testing::TestBuffer;
 
 constexpr double rate = 48000.0;
@@ -26,7 +25,7 @@ struct PreparedEngine
     }
 
     // Processes the next n samples of a throwaway quiet signal with the given settings.
-    void run (int numSamples, const Controls& settings, int blockSize = 1)
+    void run (int numSamples, const EngineSettings& settings, int blockSize = 1)
     {
         TestBuffer buffer (2, numSamples);
         testing::fillNoise (buffer, 0.01f);
@@ -38,7 +37,7 @@ struct PreparedEngine
 };
 
 // Samples until a ramp lands on its target, processing one sample per block.
-int samplesToSettle (PreparedEngine& p, const LinearRamp& ramp, const Controls& settings)
+int samplesToSettle (PreparedEngine& p, const LinearRamp& ramp, const EngineSettings& settings)
 {
     for (int n = 1; n <= 100000; ++n)
     {
@@ -60,8 +59,8 @@ TEST (EngineSmoothing, RampLengthsInSamples)
     {
         PreparedEngine p;
         p.run (1, {});
-        EXPECT_EQ (samplesToSettle (p, p.inspect.liftRamp(), { .lift = 1.0f }), 1680); // rises in 35 ms
-        EXPECT_EQ (samplesToSettle (p, p.inspect.liftRamp(), { .lift = 0.0f }), 1056); // falls in 22 ms
+        EXPECT_EQ (samplesToSettle (p, p.inspect.liftRamp(), { .lift = 1.0f, .liftStyle = LiftStyle::classic }), 1680); // rises in 35 ms
+        EXPECT_EQ (samplesToSettle (p, p.inspect.liftRamp(), { .lift = 0.0f, .liftStyle = LiftStyle::classic }), 1056); // falls in 22 ms
         EXPECT_EQ (p.inspect.liftRamp().current, 0.0f);
         EXPECT_FALSE (p.inspect.liftActive());
     }
@@ -69,9 +68,9 @@ TEST (EngineSmoothing, RampLengthsInSamples)
         // While Mass is audible its settings glide over 25 ms.
         PreparedEngine p;
         p.run (2000, { .mass = 1.0f });
-        EXPECT_EQ (samplesToSettle (p, p.inspect.toneRamp(), { .mass = 1.0f, .tone = 0.5f }), 1200);
-        EXPECT_EQ (samplesToSettle (p, p.inspect.driveRamp(), { .mass = 1.0f, .tone = 0.5f, .driveDb = 6.0f }), 1200);
-        EXPECT_EQ (samplesToSettle (p, p.inspect.focusRamp(), { .mass = 1.0f, .tone = 0.5f, .driveDb = 6.0f, .focus = true }), 1200);
+        EXPECT_EQ (samplesToSettle (p, p.inspect.toneRamp(), { .mass = 1.0f, .massTone = 0.5f }), 1200);
+        EXPECT_EQ (samplesToSettle (p, p.inspect.driveRamp(), { .mass = 1.0f, .massTone = 0.5f, .massDrive = 6.0f }), 1200);
+        EXPECT_EQ (samplesToSettle (p, p.inspect.focusRamp(), { .mass = 1.0f, .massTone = 0.5f, .massDrive = 6.0f, .massVoicing = 1 }), 1200);
     }
 }
 
@@ -79,7 +78,7 @@ TEST (EngineSmoothing, SettingsOfASilentMassStageApplyAtOnce)
 {
     PreparedEngine p;
     p.run (100, {});
-    p.run (1, { .tone = -0.25f, .driveDb = -6.0f, .focus = true });
+    p.run (1, { .massTone = -0.25f, .massDrive = -6.0f, .massVoicing = 1 });
 
     EXPECT_TRUE (p.inspect.toneRamp().isIdleAt (-0.25f));
     EXPECT_TRUE (p.inspect.driveRamp().isIdleAt (std::pow (10.0f, -6.0f * 0.05f)));
@@ -89,7 +88,7 @@ TEST (EngineSmoothing, SettingsOfASilentMassStageApplyAtOnce)
 TEST (EngineSmoothing, FirstBlockAfterResetTakesValuesWithoutRamp)
 {
     PreparedEngine p;
-    p.run (1, { .mass = 0.7f, .lift = 0.4f, .tone = 0.2f, .driveDb = 12.0f });
+    p.run (1, { .mass = 0.7f, .lift = 0.4f, .massTone = 0.2f, .massDrive = 12.0f, .liftStyle = LiftStyle::classic });
 
     EXPECT_EQ (p.inspect.massRamp().current, 0.7f);
     EXPECT_EQ (p.inspect.liftRamp().current, 0.4f);
@@ -112,7 +111,7 @@ TEST (EngineSmoothing, DriveIsClampedAndConvertedToGain)
     for (auto [db, gain] : cases)
     {
         PreparedEngine p;
-        p.run (1, { .driveDb = db });
+        p.run (1, { .massDrive = db });
         EXPECT_EQ (p.inspect.driveRamp().current, gain) << db;
     }
 
@@ -120,7 +119,7 @@ TEST (EngineSmoothing, DriveIsClampedAndConvertedToGain)
 }
 
 // One second of stereo material through a run of setting changes, in blocks of blockSize.
-std::vector<float> renderScene (const std::vector<Controls>& scenes, int blockSize, int channels = 2)
+std::vector<float> renderScene (const std::vector<EngineSettings>& scenes, int blockSize, int channels = 2)
 {
     constexpr int sceneLength = 9000;
     AudioEngine engine;
@@ -137,13 +136,13 @@ std::vector<float> renderScene (const std::vector<Controls>& scenes, int blockSi
     return out;
 }
 
-const std::vector<Controls> busyScenes = {
-    { .mass = 0.8f, .lift = 0.6f, .tone = 0.3f, .driveDb = 6.0f, .style = 2 },
-    { .mass = 1.0f, .lift = 0.9f, .tone = -0.7f, .driveDb = -3.0f, .style = 4, .focus = true },
-    { .mass = 0.0f, .lift = 1.0f, .style = 5 },
-    { .mass = 0.4f, .lift = 0.0f, .style = 5 },
-    { .mass = 0.0f, .lift = 0.0f, .style = 3 },
-    { .mass = 0.5f, .lift = 0.3f, .style = 3 },
+const std::vector<EngineSettings> busyScenes = {
+    { .mass = 0.8f, .lift = 0.6f, .massTone = 0.3f, .massDrive = 6.0f, .liftStyle = LiftStyle::spiral },
+    { .mass = 1.0f, .lift = 0.9f, .massTone = -0.7f, .massDrive = -3.0f, .liftStyle = LiftStyle::ascend, .massVoicing = 1 },
+    { .mass = 0.0f, .lift = 1.0f, .liftStyle = LiftStyle::bloom },
+    { .mass = 0.4f, .lift = 0.0f, .liftStyle = LiftStyle::bloom },
+    { .mass = 0.0f, .lift = 0.0f, .liftStyle = LiftStyle::surge },
+    { .mass = 0.5f, .lift = 0.3f, .liftStyle = LiftStyle::surge },
 };
 
 TEST (EngineProcess, OutputDoesNotDependOnBlockSize)
@@ -164,24 +163,24 @@ TEST (EngineProcess, SanitisedArgumentsBehaveLikeTheirSafeValues)
 {
     struct Case
     {
-        Controls given, equivalent;
+        EngineSettings given, equivalent;
     };
     const Case cases[] = {
-        { { .mass = 1.0f, .lift = 0.5f, .style = -3 }, { .mass = 1.0f, .lift = 0.5f, .style = 0 } },
-        { { .mass = 1.0f, .lift = 0.5f, .style = 9 }, { .mass = 1.0f, .lift = 0.5f, .style = 5 } },
-        { { .mass = 1.0f, .driveDb = 40.0f }, { .mass = 1.0f, .driveDb = 18.0f } },
-        { { .mass = 1.0f, .driveDb = nan }, { .mass = 1.0f, .driveDb = 0.0f } },
-        { { .mass = 3.0f, .tone = 5.0f }, { .mass = 1.0f, .tone = 1.0f } },
-        { { .mass = 0.5f, .lift = nan, .tone = -inf }, { .mass = 0.5f, .lift = 0.0f, .tone = 0.0f } },
-        { { .mass = inf, .lift = -2.0f }, { .mass = 0.0f, .lift = 0.0f } },
+        { { .mass = 1.0f, .lift = 0.5f, .liftStyle = (LiftStyle) -3 }, { .mass = 1.0f, .lift = 0.5f, .liftStyle = LiftStyle::classic } },
+        { { .mass = 1.0f, .lift = 0.5f, .liftStyle = (LiftStyle) 9 }, { .mass = 1.0f, .lift = 0.5f, .liftStyle = LiftStyle::bloom } },
+        { { .mass = 1.0f, .massDrive = 40.0f }, { .mass = 1.0f, .massDrive = 18.0f } },
+        { { .mass = 1.0f, .massDrive = nan }, { .mass = 1.0f, .massDrive = 0.0f } },
+        { { .mass = 3.0f, .massTone = 5.0f }, { .mass = 1.0f, .massTone = 1.0f } },
+        { { .mass = 0.5f, .lift = nan, .massTone = -inf, .liftStyle = LiftStyle::classic }, { .mass = 0.5f, .lift = 0.0f, .massTone = 0.0f, .liftStyle = LiftStyle::classic } },
+        { { .mass = inf, .lift = -2.0f, .liftStyle = LiftStyle::classic }, { .mass = 0.0f, .lift = 0.0f, .liftStyle = LiftStyle::classic } },
     };
 
     for (const auto& c : cases)
     {
         const auto a = renderScene ({ c.given }, 256);
         const auto b = renderScene ({ c.equivalent }, 256);
-        EXPECT_EQ (a, b) << "mass " << c.given.mass << " lift " << c.given.lift << " drive " << c.given.driveDb
-                         << " tone " << c.given.tone << " style " << c.given.style;
+        EXPECT_EQ (a, b) << "mass " << c.given.mass << " lift " << c.given.lift << " drive " << c.given.massDrive
+                         << " tone " << c.given.massTone << " style " << (int) c.given.liftStyle;
     }
 }
 
@@ -200,7 +199,7 @@ TEST (EngineProcess, BothStagesAtRestHandFiniteSamplesBackBitForBit)
 
     EngineMeters meters { 1.0f, 1.0f, 1.0f };
     for (int block = 0; block < 3; ++block)
-        meters = testing::processBlock (p.engine, buffer, { .style = 5, .focus = true });
+        meters = testing::processBlock (p.engine, buffer, { .liftStyle = LiftStyle::bloom, .massVoicing = 1 });
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 512; ++i)
@@ -245,7 +244,7 @@ TEST (EngineProcess, NonFiniteSamplesBecomeSilence)
             for (int i = 0; i < 4096; ++i)
                 buffer.channel (ch)[(size_t) i] = (i % 3 == 0) ? nan : ((i % 3 == 1) ? inf : -inf);
 
-        testing::processBlock (p.engine, buffer, { .mass = 1.0f, .lift = 1.0f, .style = 2 });
+        testing::processBlock (p.engine, buffer, { .mass = 1.0f, .lift = 1.0f, .liftStyle = LiftStyle::spiral });
         for (int ch = 0; ch < 2; ++ch)
             for (float x : buffer.channel (ch))
                 ASSERT_EQ (x, 0.0f);
@@ -258,7 +257,7 @@ TEST (EngineProcess, NonFiniteSamplesBecomeSilence)
         for (int i = 0; i < 8192; i += 37)
             buffer.channel (i % 2)[(size_t) i] = (i % 74 == 0) ? nan : inf;
 
-        const auto meters = testing::processBlock (p.engine, buffer, { .mass = 1.0f, .lift = 1.0f, .style = 4 });
+        const auto meters = testing::processBlock (p.engine, buffer, { .mass = 1.0f, .lift = 1.0f, .liftStyle = LiftStyle::ascend });
         for (int ch = 0; ch < 2; ++ch)
             for (float x : buffer.channel (ch))
                 ASSERT_TRUE (std::isfinite (x));
@@ -269,8 +268,8 @@ TEST (EngineProcess, NonFiniteSamplesBecomeSilence)
 TEST (EngineProcess, StagesRestartFromSilence)
 {
     // After a stage has come to rest, bringing it back sounds exactly like a fresh engine.
-    const Controls cases[] = { { .mass = 1.0f, .tone = 0.4f, .focus = true }, { .lift = 1.0f, .style = 0 },
-                                     { .lift = 0.8f, .style = 4 } };
+    const EngineSettings cases[] = { { .mass = 1.0f, .massTone = 0.4f, .massVoicing = 1 }, { .lift = 1.0f, .liftStyle = LiftStyle::classic },
+                                     { .lift = 0.8f, .liftStyle = LiftStyle::ascend } };
 
     for (const auto& on : cases)
     {
@@ -292,8 +291,8 @@ TEST (EngineProcess, StagesRestartFromSilence)
 
         testing::processInBlocks (a, restartA, 0, 6000, 512, on);
         testing::processInBlocks (b, restartB, 0, 6000, 512, on);
-        EXPECT_EQ (restartA.channel (0), restartB.channel (0)) << on.mass << " " << on.style;
-        EXPECT_EQ (restartA.channel (1), restartB.channel (1)) << on.mass << " " << on.style;
+        EXPECT_EQ (restartA.channel (0), restartB.channel (0)) << on.mass << " " << (int) on.liftStyle;
+        EXPECT_EQ (restartA.channel (1), restartB.channel (1)) << on.mass << " " << (int) on.liftStyle;
     }
 }
 
@@ -307,8 +306,8 @@ TEST (EngineProcess, ChannelCountsOfBufferAndEngineMayDiffer)
         TestBuffer a (1, 4096), b (1, 4096);
         testing::fillNoise (a, 0.5f);
         testing::fillNoise (b, 0.5f);
-        testing::processBlock (stereo, a, { .mass = 1.0f, .lift = 0.7f, .style = 1 });
-        testing::processBlock (mono, b, { .mass = 1.0f, .lift = 0.7f, .style = 1 });
+        testing::processBlock (stereo, a, { .mass = 1.0f, .lift = 0.7f, .liftStyle = LiftStyle::air });
+        testing::processBlock (mono, b, { .mass = 1.0f, .lift = 0.7f, .liftStyle = LiftStyle::air });
         EXPECT_EQ (a.channel (0), b.channel (0));
     }
     // Extra channels pass untouched; the first two are processed as a stereo buffer would be.
@@ -320,8 +319,8 @@ TEST (EngineProcess, ChannelCountsOfBufferAndEngineMayDiffer)
         testing::fillNoise (a, 0.5f);
         testing::fillNoise (b, 0.5f);
         const auto thirdBefore = a.channel (2);
-        testing::processBlock (wide, a, { .mass = 1.0f, .lift = 0.7f, .style = 3 });
-        testing::processBlock (plain, b, { .mass = 1.0f, .lift = 0.7f, .style = 3 });
+        testing::processBlock (wide, a, { .mass = 1.0f, .lift = 0.7f, .liftStyle = LiftStyle::surge });
+        testing::processBlock (plain, b, { .mass = 1.0f, .lift = 0.7f, .liftStyle = LiftStyle::surge });
         EXPECT_EQ (a.channel (0), b.channel (0));
         EXPECT_EQ (a.channel (1), b.channel (1));
         EXPECT_EQ (a.channel (2), thirdBefore);
@@ -333,7 +332,7 @@ TEST (EngineProcess, ChannelCountsOfBufferAndEngineMayDiffer)
         TestBuffer a (2, 1024);
         testing::fillNoise (a, 0.5f);
         const auto secondBefore = a.channel (1);
-        testing::processBlock (mono, a, { .mass = 1.0f, .lift = 1.0f });
+        testing::processBlock (mono, a, { .mass = 1.0f, .lift = 1.0f, .liftStyle = LiftStyle::classic });
         EXPECT_EQ (a.channel (1), secondBefore);
     }
 }
@@ -345,7 +344,7 @@ TEST (EngineProcess, NothingHappensBeforePrepare)
     testing::fillNoise (buffer, 0.5f);
     const TestBuffer original = buffer;
 
-    const auto meters = testing::processBlock (engine, buffer, { .mass = 1.0f, .lift = 1.0f, .style = 5 });
+    const auto meters = testing::processBlock (engine, buffer, { .mass = 1.0f, .lift = 1.0f, .liftStyle = LiftStyle::bloom });
 
     EXPECT_EQ (buffer.channel (0), original.channel (0));
     EXPECT_EQ (buffer.channel (1), original.channel (1));
@@ -355,9 +354,9 @@ TEST (EngineProcess, NothingHappensBeforePrepare)
 TEST (EngineProcess, AnEmptyBlockPublishesNoReduction)
 {
     PreparedEngine p;
-    p.run (2000, { .mass = 1.0f, .lift = 1.0f }, 100);
+    p.run (2000, { .mass = 1.0f, .lift = 1.0f, .liftStyle = LiftStyle::classic }, 100);
     TestBuffer empty (2, 0);
-    const auto meters = testing::processBlock (p.engine, empty, { .mass = 1.0f, .lift = 1.0f });
+    const auto meters = testing::processBlock (p.engine, empty, { .mass = 1.0f, .lift = 1.0f, .liftStyle = LiftStyle::classic });
     EXPECT_EQ (meters.gainReductionDb, 0.0f);
     EXPECT_EQ (meters.ambienceLevel, 0.0f);
 }
@@ -367,7 +366,7 @@ TEST (EngineProcess, PublishedLiftValuesAreZeroWhileLiftRests)
     PreparedEngine p;
     TestBuffer loud (2, 4096);
     testing::fillNoise (loud, 0.9f);
-    const auto meters = testing::processInBlocks (p.engine, loud, 0, 4096, 512, { .mass = 1.0f, .style = 5 });
+    const auto meters = testing::processInBlocks (p.engine, loud, 0, 4096, 512, { .mass = 1.0f, .liftStyle = LiftStyle::bloom });
     EXPECT_EQ (meters.liftHighPassHz, 0.0f);
     EXPECT_EQ (meters.ambienceLevel, 0.0f);
     EXPECT_GT (meters.gainReductionDb, 0.0f);
@@ -375,12 +374,12 @@ TEST (EngineProcess, PublishedLiftValuesAreZeroWhileLiftRests)
 
 TEST (EngineProcess, SurvivesEveryRateBlockSizeAndExtremeSetting)
 {
-    const Controls extremes[] = {
-        { .mass = 1.0f, .lift = 1.0f, .tone = 1.0f, .driveDb = 18.0f, .style = 4, .focus = true },
-        { .mass = 1.0f, .lift = 1.0f, .tone = -1.0f, .driveDb = -18.0f, .style = 5 },
-        { .mass = nan, .lift = inf, .tone = nan, .driveDb = -inf, .style = 77 },
-        { .mass = 0.5f, .lift = 0.5f, .style = -1000, .focus = true },
-        { .mass = 1.0f, .lift = 0.0f, .style = 2 },
+    const EngineSettings extremes[] = {
+        { .mass = 1.0f, .lift = 1.0f, .massTone = 1.0f, .massDrive = 18.0f, .liftStyle = LiftStyle::ascend, .massVoicing = 1 },
+        { .mass = 1.0f, .lift = 1.0f, .massTone = -1.0f, .massDrive = -18.0f, .liftStyle = LiftStyle::bloom },
+        { .mass = nan, .lift = inf, .massTone = nan, .massDrive = -inf, .liftStyle = (LiftStyle) 77 },
+        { .mass = 0.5f, .lift = 0.5f, .liftStyle = (LiftStyle) -1000, .massVoicing = 1 },
+        { .mass = 1.0f, .lift = 0.0f, .liftStyle = LiftStyle::spiral },
     };
 
     for (double sampleRate : { 8000.0, 22050.0, 44100.0, 192000.0, 384000.0 })

@@ -11,42 +11,22 @@
 namespace vell::testing
 {
 
-// A block's controls as a test states them: the Lift style by its number, as the selector
-// lists the styles; a number out of range is handed over as the profile.
-struct Controls
-{
-    float mass = 0.0f;
-    float lift = 0.0f;
-    float tone = 0.0f;
-    float driveDb = 0.0f;
-    int style = 0;
-    bool focus = false;
-};
-
-inline EngineSettings engineSettingsFor (const Controls& c)
-{
-    const EngineSettings settings { .mass = c.mass, .lift = c.lift, .massTone = c.tone, .massDrive = c.driveDb,
-                                    .massVoicing = c.focus ? 1 : 0 };
-    return withLiftStyle (settings, (LiftStyle) c.style);
-}
-
 template <typename Buffer> // TestBuffer or BlockView
-EngineMeters processBlock (AudioEngine& engine, Buffer& buffer, const Controls& c)
+EngineMeters processBlock (AudioEngine& engine, Buffer& buffer, const EngineSettings& settings)
 {
-    return engine.process (engineSettingsFor (c), buffer.channelPointers(), buffer.getNumChannels(),
-                           buffer.getNumSamples());
+    return engine.process (settings, buffer.channelPointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }
 
 // Runs samples [start, start + length) through the engine in blocks of blockSize; returns what
 // the last block left for the meters.
 inline EngineMeters processInBlocks (AudioEngine& engine, TestBuffer& buffer, int start, int length, int blockSize,
-                                     const Controls& controls)
+                                     const EngineSettings& settings)
 {
     EngineMeters meters;
     for (int offset = 0; offset < length; offset += blockSize)
     {
         BlockView block (buffer, start + offset, std::min (blockSize, length - offset));
-        meters = processBlock (engine, block, controls);
+        meters = processBlock (engine, block, settings);
     }
     return meters;
 }

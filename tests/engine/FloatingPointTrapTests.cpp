@@ -6,7 +6,7 @@
 #include "FloatingPointTraps.h"
 #include "HostileAudio.h"
 
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 #include "plugin/MeterBallistics.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,6 @@ namespace vell
 namespace
 {
 
-using testing::Controls;
 using testing::TestBuffer;
 
 using testing::TrapsOn;
@@ -28,26 +27,26 @@ using testing::TrapsOn;
 // turn while Lift sounds (so every cross-fade pair of neighbours), both voicings, the drive and
 // tone at their ends, Lift let go under Bloom (its gate) and under the others, Mass let go,
 // controls a broken host might send, and blocks of one frame and of none.
-std::vector<std::pair<Controls, int>> session()
+std::vector<std::pair<EngineSettings, int>> session()
 {
-    std::vector<std::pair<Controls, int>> blocks; // controls, frames
+    std::vector<std::pair<EngineSettings, int>> blocks; // controls, frames
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float inf = std::numeric_limits<float>::infinity();
 
     for (int style = 0; style < numLiftStyles; ++style)
     {
-        blocks.push_back ({ { .mass = 1.0f, .lift = 1.0f, .tone = -1.0f, .driveDb = 18.0f, .style = style }, 700 });
-        blocks.push_back ({ { .mass = 0.5f, .lift = 0.6f, .tone = 1.0f, .driveDb = -18.0f, .style = style, .focus = true }, 1 });
-        blocks.push_back ({ { .mass = 1.0f, .lift = 1.0f, .tone = 1.0f, .driveDb = 0.0f, .style = style, .focus = true }, 1500 });
-        blocks.push_back ({ { .mass = 1.0f, .lift = 0.0f, .style = style }, 0 });
-        blocks.push_back ({ { .mass = 1.0f, .lift = 0.0f, .style = style }, 3000 }); // the fall, or the gate under Bloom
-        blocks.push_back ({ { .mass = 0.0f, .lift = 1.0f, .style = style }, 2000 });
+        blocks.push_back ({ { .mass = 1.0f, .lift = 1.0f, .massTone = -1.0f, .massDrive = 18.0f, .liftStyle = (LiftStyle) style }, 700 });
+        blocks.push_back ({ { .mass = 0.5f, .lift = 0.6f, .massTone = 1.0f, .massDrive = -18.0f, .liftStyle = (LiftStyle) style, .massVoicing = 1 }, 1 });
+        blocks.push_back ({ { .mass = 1.0f, .lift = 1.0f, .massTone = 1.0f, .massDrive = 0.0f, .liftStyle = (LiftStyle) style, .massVoicing = 1 }, 1500 });
+        blocks.push_back ({ { .mass = 1.0f, .lift = 0.0f, .liftStyle = (LiftStyle) style }, 0 });
+        blocks.push_back ({ { .mass = 1.0f, .lift = 0.0f, .liftStyle = (LiftStyle) style }, 3000 }); // the fall, or the gate under Bloom
+        blocks.push_back ({ { .mass = 0.0f, .lift = 1.0f, .liftStyle = (LiftStyle) style }, 2000 });
     }
 
-    blocks.push_back ({ { .mass = 0.0f, .lift = 0.0f }, 4000 }); // both stages come to rest
-    blocks.push_back ({ { .mass = nan, .lift = nan, .tone = nan, .driveDb = nan, .style = 99 }, 500 });
-    blocks.push_back ({ { .mass = inf, .lift = -inf, .tone = inf, .driveDb = -inf, .style = -7 }, 500 });
-    blocks.push_back ({ { .mass = 1.0e30f, .lift = 1.0e30f, .tone = -1.0e30f, .driveDb = 1.0e30f, .style = 5 }, 500 });
+    blocks.push_back ({ { .mass = 0.0f, .lift = 0.0f, .liftStyle = LiftStyle::classic }, 4000 }); // both stages come to rest
+    blocks.push_back ({ { .mass = nan, .lift = nan, .massTone = nan, .massDrive = nan, .liftStyle = (LiftStyle) 99 }, 500 });
+    blocks.push_back ({ { .mass = inf, .lift = -inf, .massTone = inf, .massDrive = -inf, .liftStyle = (LiftStyle) -7 }, 500 });
+    blocks.push_back ({ { .mass = 1.0e30f, .lift = 1.0e30f, .massTone = -1.0e30f, .massDrive = 1.0e30f, .liftStyle = LiftStyle::bloom }, 500 });
     return blocks;
 }
 

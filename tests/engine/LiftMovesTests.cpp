@@ -5,7 +5,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,11 @@ namespace vell
 namespace
 {
 
-using testing::Controls;
 using testing::TestBuffer;
 
 constexpr double rate = 48000.0;
-constexpr int ascend = (int) LiftStyle::ascend;
-constexpr int bloom = (int) LiftStyle::bloom;
+constexpr auto ascend = LiftStyle::ascend;
+constexpr auto bloom = LiftStyle::bloom;
 
 // Lift held at a value for a number of seconds.
 struct Hold
@@ -37,14 +36,14 @@ int framesFor (double seconds, double sampleRate = rate)
 }
 
 // Plays the holds one after another over the input with the given style, in blocks of 256.
-void playHolds (AudioEngine& engine, TestBuffer& buffer, const std::vector<Hold>& holds, int style,
+void playHolds (AudioEngine& engine, TestBuffer& buffer, const std::vector<Hold>& holds, LiftStyle style,
                 double sampleRate = rate)
 {
     int start = 0;
     for (const auto& hold : holds)
     {
         const int frames = framesFor (hold.seconds, sampleRate);
-        testing::processInBlocks (engine, buffer, start, frames, 256, { .lift = hold.lift, .style = style });
+        testing::processInBlocks (engine, buffer, start, frames, 256, { .lift = hold.lift, .liftStyle = style });
         start += frames;
     }
 }
@@ -141,7 +140,7 @@ TEST (LiftMoves, BloomFadesOutOverFiveMillisecondsWhenLiftIsPulledFullyDown)
         AudioEngine engine;
         engine.prepare (sampleRate, 256, 2);
         playHolds (engine, output, moves, bloom, sampleRate);
-        testing::processInBlocks (engine, output, dropAt, output.getNumSamples() - dropAt, 256, { .lift = 0.0f, .style = bloom });
+        testing::processInBlocks (engine, output, dropAt, output.getNumSamples() - dropAt, 256, { .lift = 0.0f, .liftStyle = bloom });
 
         const auto differsFromInput = [&] (int frame)
         {

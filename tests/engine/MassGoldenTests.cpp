@@ -28,8 +28,8 @@ TestBuffer renderMassGolden()
     AudioEngine engine;
     engine.prepare (48000.0, 480, 2);
     const int half = goldenLength / 2;
-    testing::processInBlocks (engine, buffer, 0, half, 480, { .mass = 0.8f, .tone = 0.3f, .driveDb = 6.0f, .focus = true });
-    testing::processInBlocks (engine, buffer, half, half, 480, { .mass = 1.0f, .tone = -0.5f, .driveDb = 12.0f });
+    testing::processInBlocks (engine, buffer, 0, half, 480, { .mass = 0.8f, .massTone = 0.3f, .massDrive = 6.0f, .massVoicing = 1 });
+    testing::processInBlocks (engine, buffer, half, half, 480, { .mass = 1.0f, .massTone = -0.5f, .massDrive = 12.0f });
     return buffer;
 }
 

@@ -10,14 +10,13 @@ namespace vell
 namespace
 {
 
-using testing::Controls;
 using testing::TestBuffer;
 
 constexpr double rate = 48000.0;
 
 // Small-signal gain of the whole engine for a sine at hz, measured over the second half of one
 // second so that every filter and the envelope have settled.
-double gainAt (const Controls& settings, double hz, double sampleRate = rate, float amplitude = 0.001f)
+double gainAt (const EngineSettings& settings, double hz, double sampleRate = rate, float amplitude = 0.001f)
 {
     const int length = (int) sampleRate;
     AudioEngine engine;
@@ -39,7 +38,7 @@ void fillNyquist (TestBuffer& buffer, float amplitude)
             buffer.channel (ch)[(size_t) i] = (i % 2 == 0) ? amplitude : -amplitude;
 }
 
-float settledGainReduction (const Controls& settings, float amplitude, std::vector<float>* everyBlock = nullptr)
+float settledGainReduction (const EngineSettings& settings, float amplitude, std::vector<float>* everyBlock = nullptr)
 {
     AudioEngine engine;
     engine.prepare (rate, 512, 2);
@@ -80,7 +79,7 @@ TEST (MassStage, TurningDriveDownLeavesQuietMaterialWhereMassPutsIt)
             EXPECT_NEAR (atZero, 7.0, 0.5);
 
         for (const float driveDb : { -18.0f, -12.0f, -6.0f, -1.0f })
-            EXPECT_NEAR (decibels (gainAt ({ .mass = mass, .driveDb = driveDb }, hz)), atZero, 0.02)
+            EXPECT_NEAR (decibels (gainAt ({ .mass = mass, .massDrive = driveDb }, hz)), atZero, 0.02)
                 << "Mass " << mass << ", Drive " << driveDb << " dB";
     }
 }
@@ -120,7 +119,7 @@ TEST (MassStage, GainReductionStaysAboveTheBound)
     for (float amplitude : { 1.0f, 100.0f })
     {
         std::vector<float> perBlock;
-        const float settled = settledGainReduction ({ .mass = 1.0f, .driveDb = 18.0f }, amplitude, &perBlock);
+        const float settled = settledGainReduction ({ .mass = 1.0f, .massDrive = 18.0f }, amplitude, &perBlock);
         EXPECT_GT (settled, 12.0f) << amplitude;
         for (float db : perBlock)
             ASSERT_LT (db, bound) << amplitude;
@@ -155,18 +154,18 @@ TEST (MassStage, FocusBoostsItsBandOnly)
         return (0.16 + 0.84 * wet * bandBoost) / plain;
     };
 
-    EXPECT_NEAR (gainAt ({ .mass = 1.0f, .tone = -1.0f, .focus = true }, 125.0) / plain, expectedRatio (2.24), 0.03);
-    EXPECT_NEAR (gainAt ({ .mass = 1.0f, .tone = -1.0f, .focus = true }, 3200.0) / gainAt ({ .mass = 1.0f }, 3200.0),
+    EXPECT_NEAR (gainAt ({ .mass = 1.0f, .massTone = -1.0f, .massVoicing = 1 }, 125.0) / plain, expectedRatio (2.24), 0.03);
+    EXPECT_NEAR (gainAt ({ .mass = 1.0f, .massTone = -1.0f, .massVoicing = 1 }, 3200.0) / gainAt ({ .mass = 1.0f }, 3200.0),
                  1.0, 0.03);
 
     const double plainHigh = gainAt ({ .mass = 1.0f }, 3200.0);
-    const double focusHigh = gainAt ({ .mass = 1.0f, .tone = 1.0f, .focus = true }, 3200.0);
+    const double focusHigh = gainAt ({ .mass = 1.0f, .massTone = 1.0f, .massVoicing = 1 }, 3200.0);
     EXPECT_NEAR (focusHigh / plainHigh, (0.16 + (plainHigh - 0.16) * 2.24) / plainHigh, 0.03);
-    EXPECT_NEAR (gainAt ({ .mass = 1.0f, .tone = 1.0f, .focus = true }, 125.0) / plain, 1.0, 0.03);
+    EXPECT_NEAR (gainAt ({ .mass = 1.0f, .massTone = 1.0f, .massVoicing = 1 }, 125.0) / plain, 1.0, 0.03);
 
     // Tone 0 centres the band on 632.5 Hz with a smaller boost.
     const double plainMid = gainAt ({ .mass = 1.0f }, 632.5);
-    const double focusMid = gainAt ({ .mass = 1.0f, .focus = true }, 632.5);
+    const double focusMid = gainAt ({ .mass = 1.0f, .massVoicing = 1 }, 632.5);
     EXPECT_NEAR (focusMid / plainMid, (0.16 + (plainMid - 0.16) * 1.78) / plainMid, 0.03);
 }
 
@@ -175,8 +174,8 @@ TEST (MassStage, FocusBandStopsAtTheFilterLimit)
     // At 8 kHz the top of the Focus range is pulled down to 1600 Hz.
     constexpr double lowRate = 8000.0;
     const double plain = gainAt ({ .mass = 1.0f }, 1600.0, lowRate);
-    const double focus = gainAt ({ .mass = 1.0f, .tone = 1.0f, .focus = true }, 1600.0, lowRate);
-    const double focusOff = gainAt ({ .mass = 1.0f, .tone = 1.0f, .focus = true }, 1100.0, lowRate)
+    const double focus = gainAt ({ .mass = 1.0f, .massTone = 1.0f, .massVoicing = 1 }, 1600.0, lowRate);
+    const double focusOff = gainAt ({ .mass = 1.0f, .massTone = 1.0f, .massVoicing = 1 }, 1100.0, lowRate)
                             / gainAt ({ .mass = 1.0f }, 1100.0, lowRate);
 
     EXPECT_NEAR (focus / plain, (0.16 + (plain - 0.16) * 2.24) / plain, 0.03);
@@ -199,7 +198,7 @@ TEST (MassStage, TiltShelvesAroundSixHundredEightyHertz)
     {
         const double plain = gainAt ({ .mass = 1.0f }, hz);
         for (float tone : { 1.0f, -1.0f })
-            EXPECT_NEAR (gainAt ({ .mass = 1.0f, .tone = tone }, hz) / plain, expectedRatio (plain, shelfGain (hz, tone)), 0.005)
+            EXPECT_NEAR (gainAt ({ .mass = 1.0f, .massTone = tone }, hz) / plain, expectedRatio (plain, shelfGain (hz, tone)), 0.005)
                 << tone << " at " << hz << " Hz";
     }
 }
@@ -208,9 +207,9 @@ TEST (MassStage, BlockRunMatchesFrameByFrame)
 {
     // While only Mass can sound the engine runs whole blocks through a pipelined loop; it must
     // give exactly what the stage gives one frame at a time.
-    const Controls settings[] = {
-        { .mass = 1.0f, .tone = 0.3f, .driveDb = 12.0f, .focus = true },
-        { .mass = 0.6f, .tone = -0.8f, .driveDb = -4.0f },
+    const EngineSettings settings[] = {
+        { .mass = 1.0f, .massTone = 0.3f, .massDrive = 12.0f, .massVoicing = 1 },
+        { .mass = 0.6f, .massTone = -0.8f, .massDrive = -4.0f },
     };
 
     for (const auto& s : settings)
@@ -229,12 +228,12 @@ TEST (MassStage, BlockRunMatchesFrameByFrame)
             TestBuffer nothing (channels, 0);
             testing::processBlock (single, nothing, s); // takes the settings without a ramp
             AudioEngineInspector inspect { single };
-            const float d = std::pow (10.0f, s.driveDb * 0.05f);
+            const float d = std::pow (10.0f, s.massDrive * 0.05f);
 
             for (int i = 0; i < 4800; ++i)
             {
                 float frame[2] = { original.channel (0)[(size_t) i], channels > 1 ? original.channel (1)[(size_t) i] : 0.0f };
-                inspect.processMass (frame, channels, s.mass, s.tone, d, s.focus ? 1.0f : 0.0f);
+                inspect.processMass (frame, channels, s.mass, s.massTone, d, s.massVoicing == 1 ? 1.0f : 0.0f);
                 ASSERT_TRUE (testing::sameBits (block.channel (0)[(size_t) i], frame[0])) << i;
                 if (channels > 1)
                     ASSERT_TRUE (testing::sameBits (block.channel (1)[(size_t) i], frame[1])) << i;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace vell
 {
@@ -70,8 +72,9 @@ namespace
 {
 
 // What a control reads as when a host writes something no control can hold: LV2 hosts hand the
-// plug-in any float. Choices and switches are where a careless cast would go wrong.
-TEST (SetFromHostValue, ChoicesAndSwitchesReadAnyFloatAsTheNearestItemWithinTheirRange)
+// plug-in any float. Choices and switches are where a careless cast would go wrong. The profile
+// is seen with both switches off, the Ascend switch over the Air profile.
+TEST (SettingsFromHostValues, ChoicesAndSwitchesReadAnyFloatAsTheNearestItemWithinTheirRange)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float infinity = std::numeric_limits<float>::infinity();
@@ -86,18 +89,23 @@ TEST (SetFromHostValue, ChoicesAndSwitchesReadAnyFloatAsTheNearestItemWithinThei
         { 2.4f, 2, true, 1 },      { 2.6f, 3, true, 1 },     { 0.49f, 0, false, 0 },
         { 1.0e30f, 3, true, 1 },   { 7.0f, 3, true, 1 },     { -1.0e30f, 0, false, 0 },
         { -3.0f, 0, false, 0 },    { nan, 0, false, 0 },     { infinity, 0, false, 0 },
-        { -infinity, 0, false, 0 },
+        { -infinity, 0, false, 0 }, { 0.5f, 0, true, 1 },
+    };
+    const auto settingsWith = [] (std::initializer_list<std::pair<Parameter, float>> changes)
+    {
+        auto values = defaultHostValues;
+        values[(std::size_t) Parameter::liftBloom] = 0.0f;
+        for (const auto& [parameter, value] : changes)
+            values[(std::size_t) parameter] = value;
+        return settingsFromHostValues (values);
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        EngineSettings settings;
-        setFromHostValue (settings, Parameter::liftProfile, c.value);
-        setFromHostValue (settings, Parameter::liftAscend, c.value);
-        setFromHostValue (settings, Parameter::massVoicing, c.value);
-        EXPECT_EQ (settings.liftProfile, c.profile);
-        EXPECT_EQ (settings.liftAscend, c.ascend);
-        EXPECT_EQ (settings.massVoicing, c.voicing);
+        EXPECT_EQ (settingsWith ({ { Parameter::liftProfile, c.value } }).liftStyle, (LiftStyle) c.profile);
+        EXPECT_EQ (settingsWith ({ { Parameter::liftProfile, 1.0f }, { Parameter::liftAscend, c.value } }).liftStyle,
+                   c.ascend ? LiftStyle::ascend : LiftStyle::air);
+        EXPECT_EQ (settingsWith ({ { Parameter::massVoicing, c.value } }).massVoicing, c.voicing);
     }
 }
 

@@ -8,7 +8,6 @@ namespace vell
 namespace
 {
 
-using testing::Controls;
 using testing::TestBuffer;
 
 TEST (EngineRealTime, ProcessNeverAllocatesAfterPrepare)
@@ -22,11 +21,11 @@ TEST (EngineRealTime, ProcessNeverAllocatesAfterPrepare)
     testing::fillNoise (mono, 0.8f);
 
     // Every voice, every cross-fade, the Bloom fade-out, stage stops and restarts, resets.
-    const Controls journey[] = {
-        { .mass = 1.0f, .lift = 1.0f, .style = 0 }, { .mass = 1.0f, .lift = 1.0f, .style = 1 },
-        { .mass = 0.5f, .lift = 0.8f, .style = 2, .focus = true }, { .mass = 0.2f, .lift = 0.6f, .tone = 1.0f, .style = 3 },
-        { .mass = 1.0f, .lift = 1.0f, .driveDb = 18.0f, .style = 4 }, { .lift = 1.0f, .style = 5 },
-        { .lift = 0.0f, .style = 5 }, { .mass = 0.0f, .lift = 0.0f }, { .mass = 1.0f, .lift = 0.3f, .style = 4 },
+    const EngineSettings journey[] = {
+        { .mass = 1.0f, .lift = 1.0f, .liftStyle = LiftStyle::classic }, { .mass = 1.0f, .lift = 1.0f, .liftStyle = LiftStyle::air },
+        { .mass = 0.5f, .lift = 0.8f, .liftStyle = LiftStyle::spiral, .massVoicing = 1 }, { .mass = 0.2f, .lift = 0.6f, .massTone = 1.0f, .liftStyle = LiftStyle::surge },
+        { .mass = 1.0f, .lift = 1.0f, .massDrive = 18.0f, .liftStyle = LiftStyle::ascend }, { .lift = 1.0f, .liftStyle = LiftStyle::bloom },
+        { .lift = 0.0f, .liftStyle = LiftStyle::bloom }, { .mass = 0.0f, .lift = 0.0f, .liftStyle = LiftStyle::classic }, { .mass = 1.0f, .lift = 0.3f, .liftStyle = LiftStyle::ascend },
     };
 
     const testing::AllocationCounter counter;

@@ -162,7 +162,7 @@ float readControlValue (Reader& in, const vell::ParameterSpec& spec)
 
 // Through the entry the plug-in formats use; a format that hands over plain values (LV2) puts
 // continuous ones on the parameter grid first.
-void setControl (vell::EngineSettings& settings, Reader& in)
+void setControl (vell::HostValues& values, Reader& in)
 {
     const std::uint8_t choice = in.byte();
     const auto parameter = (vell::Parameter) (choice % vell::numParameters);
@@ -170,7 +170,7 @@ void setControl (vell::EngineSettings& settings, Reader& in)
     float value = readControlValue (in, spec);
     if (choice & 0x80)
         value = vell::onParameterGrid (spec, value);
-    vell::setFromHostValue (settings, parameter, value);
+    values[(std::size_t) parameter] = value;
 }
 
 // The settings filled in directly by a caller that checks nothing, which the engine allows.
@@ -181,10 +181,8 @@ vell::EngineSettings readRawSettings (Reader& in)
     settings.lift = in.anyFloat();
     settings.massTone = in.anyFloat();
     settings.massDrive = in.anyFloat();
-    settings.liftProfile = (int) in.u32();
-    settings.liftAscend = in.byte() & 1;
+    settings.liftStyle = (vell::LiftStyle) (int) in.u32();
     settings.massVoicing = (int) in.u32();
-    settings.liftBloom = in.byte() & 1;
     return settings;
 }
 
@@ -281,7 +279,8 @@ Script readScript (Reader& in)
     for (auto& channel : script.input)
         channel.reserve (maxScriptFrames);
 
-    vell::EngineSettings settings;
+    vell::HostValues values = vell::defaultHostValues; // the host's parameters
+    vell::EngineSettings settings;                      // what they make, or what a caller filled in
     int frames = 0;
 
     while (! in.atEnd() && (int) script.steps.size() < maxSteps && frames < maxScriptFrames)
@@ -311,13 +310,21 @@ Script readScript (Reader& in)
                 script.steps.push_back (step);
                 break;
             }
-            case 3: setControl (settings, in); break;
+            case 3:
+                setControl (values, in);
+                settings = vell::settingsFromHostValues (values);
+                break;
             case 4: // a saved state's eight values, through the same entry
                 for (int p = 0; p < vell::numParameters; ++p)
-                    vell::setFromHostValue (settings, (vell::Parameter) p, readControlValue (in, vell::specOf ((vell::Parameter) p)));
+                    values[(std::size_t) p] = readControlValue (in, vell::specOf ((vell::Parameter) p));
+                settings = vell::settingsFromHostValues (values);
                 break;
             case 5: // a style chosen in the editor
-                settings = vell::withLiftStyle (settings, (vell::LiftStyle) (in.byte() % vell::numLiftStyles));
+                vell::writeStyleSettings ((vell::LiftStyle) (in.byte() % vell::numLiftStyles), [&values] (vell::StyleParameter setting, int value)
+                {
+                    values[(std::size_t) vell::parameterOf (setting)] = (float) value;
+                });
+                settings = vell::settingsFromHostValues (values);
                 break;
             case 6:
                 if (op & 0x80)
@@ -348,8 +355,7 @@ bool sameBits (float a, float b)
 bool sameSettings (const vell::EngineSettings& a, const vell::EngineSettings& b)
 {
     return sameBits (a.mass, b.mass) && sameBits (a.lift, b.lift) && sameBits (a.massTone, b.massTone)
-        && sameBits (a.massDrive, b.massDrive) && a.liftProfile == b.liftProfile && a.liftAscend == b.liftAscend
-        && a.massVoicing == b.massVoicing && a.liftBloom == b.liftBloom;
+        && sameBits (a.massDrive, b.massDrive) && a.liftStyle == b.liftStyle && a.massVoicing == b.massVoicing;
 }
 
 #if TAVORN_COUNT_SANITIZER_ALLOCATIONS
@@ -531,7 +537,7 @@ void describeBlockAt (const Script& script, int frame)
                           "in the block of frames %d..%d on %d channels: mass %g lift %g tone %g drive %g, style %d\n",
                           step.start, step.start + step.numFrames - 1, step.numChannels, (double) s.mass,
                           (double) s.lift, (double) s.massTone, (double) s.massDrive,
-                          (int) vell::liftStyleFor (s.liftProfile, s.liftAscend, s.liftBloom));
+                          (int) vell::heldLiftStyle (s.liftStyle));
             return;
         }
 }

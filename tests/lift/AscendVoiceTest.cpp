@@ -1,4 +1,5 @@
 #include "LiftTestSupport.h"
+#include "LiftVoiceInspector.h"
 
 #include "lift/AscendVoice.h"
 
@@ -99,7 +100,7 @@ TEST (AscendVoice, StaticHighLiftGivesAboutOneAndAThirdSecondsOfLayer)
     int lastSoundingFrame = -1;
     for (int frame = 0; frame < 70000; ++frame)
     {
-        const float rise = ascend.nextRisingLayerSample (0.9f, rig.rates);
+        const float rise = AscendVoiceInspector { ascend }.nextRisingLayerSample (0.9f, rig.rates);
         if (rise != 0.0f)
             lastSoundingFrame = frame;
 
@@ -133,7 +134,7 @@ TEST (AscendVoice, GateHoldsOneSecondAfterTheLastPushThenReleasesAndReopensOnANe
     {
         const float x = frame < rampFrames ? 0.8f + 0.1f * (float) frame / (float) rampFrames : 0.9f;
         const float levelBefore = ascend.triggerLevel;
-        ascend.nextRisingLayerSample (x, rig.rates);
+        AscendVoiceInspector { ascend }.nextRisingLayerSample (x, rig.rates);
 
         if (ascend.triggerLevel > levelBefore)
             lastTrigger = frame;
@@ -156,19 +157,19 @@ TEST (AscendVoice, GateHoldsOneSecondAfterTheLastPushThenReleasesAndReopensOnANe
     AscendRig again (studioRate);
     auto& gate = again.ascend.gate;
     do
-        again.ascend.nextRisingLayerSample (0.9f, again.rates);
+        AscendVoiceInspector { again.ascend }.nextRisingLayerSample (0.9f, again.rates);
     while (gate.target != 0.0f);
     for (int n = 0; n < 8000; ++n)
-        again.ascend.nextRisingLayerSample (0.9f, again.rates);
+        AscendVoiceInspector { again.ascend }.nextRisingLayerSample (0.9f, again.rates);
     const float standing = gate.current;
     ASSERT_GT (standing, 0.0f);
     ASSERT_LT (standing, 1.0f);
 
-    again.ascend.nextRisingLayerSample (0.91f, again.rates);
+    AscendVoiceInspector { again.ascend }.nextRisingLayerSample (0.91f, again.rates);
     EXPECT_EQ (gate.target, 1.0f);
     EXPECT_FLOAT_EQ (gate.step, (1.0f - standing) / 864.0f);
     for (int n = 1; n < 864; ++n)
-        again.ascend.nextRisingLayerSample (0.91f, again.rates);
+        AscendVoiceInspector { again.ascend }.nextRisingLayerSample (0.91f, again.rates);
     EXPECT_EQ (gate.current, 1.0f);
 }
 
@@ -177,14 +178,14 @@ TEST (AscendVoice, AtOrBelowThresholdTheLayerStopsAtOnceAndFreezes)
     AscendRig rig (studioRate);
     auto& ascend = rig.ascend;
     for (int n = 0; n < 2000; ++n)
-        ascend.nextRisingLayerSample (0.95f, rig.rates);
+        AscendVoiceInspector { ascend }.nextRisingLayerSample (0.95f, rig.rates);
     ASSERT_EQ (ascend.gate.current, 1.0f);
 
     const float phase = ascend.oscillatorPhase;
     const auto noise = ascend.noiseState;
     for (const float x : { 0.72f, 0.5f, 0.1f })
     {
-        EXPECT_EQ (ascend.nextRisingLayerSample (x, rig.rates), 0.0f);
+        EXPECT_EQ (AscendVoiceInspector { ascend }.nextRisingLayerSample (x, rig.rates), 0.0f);
         EXPECT_EQ (ascend.gate.current, 0.0f); // no fade
         EXPECT_EQ (ascend.triggerLevel, 0.0f);
         EXPECT_EQ (ascend.oscillatorPhase, phase);
@@ -192,7 +193,7 @@ TEST (AscendVoice, AtOrBelowThresholdTheLayerStopsAtOnceAndFreezes)
     }
 
     // Coming back above the threshold triggers afresh from a closed gate.
-    EXPECT_NE (ascend.nextRisingLayerSample (0.8f, rig.rates), 0.0f);
+    EXPECT_NE (AscendVoiceInspector { ascend }.nextRisingLayerSample (0.8f, rig.rates), 0.0f);
     EXPECT_EQ (ascend.gate.current, 1.0f / 864.0f);
     EXPECT_EQ (ascend.triggerLevel, 0.8f);
 }

@@ -285,7 +285,8 @@ TEST (LiftBank, IsSafeBeforePrepareAndWithMoreChannelsThanPrepared)
 
 // The engine hands the bank runs of frames. A run must play exactly what the same frames give one
 // at a time, whatever a fade does inside it: starts, ends, is interrupted, or a voice fades out
-// and is cleared there; longer stretches go through in runs as the engine cuts them.
+// and is cleared there; longer stretches go through in runs as the engine cuts them, or whole,
+// for the bank to cut.
 TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
 {
     struct Segment
@@ -298,21 +299,21 @@ TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
 
     for (int channels : { 2, 1 })
     {
-        LiftBank whole, single;
-        for (auto* bank : { &whole, &single })
+        LiftBank whole, single, uncut;
+        for (auto* bank : { &whole, &single, &uncut })
         {
             bank->prepare (makeLiftSetup (studioRate, channels));
             bank->reset();
         }
 
         TestNoise noise;
-        LiftMeters wholeMeters, singleMeters;
+        LiftMeters wholeMeters, singleMeters, uncutMeters;
         int frameCount = 0;
 
         for (const auto& segment : segments)
         {
-            whole.selectStyle ((LiftStyle) segment.style, false);
-            single.selectStyle ((LiftStyle) segment.style, false);
+            for (auto* bank : { &whole, &single, &uncut })
+                bank->selectStyle ((LiftStyle) segment.style, false);
 
             std::vector<float> left ((size_t) segment.frames), right ((size_t) segment.frames), amounts ((size_t) segment.frames);
             for (int k = 0; k < segment.frames; ++k, ++frameCount)
@@ -322,10 +323,13 @@ TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
                 amounts[(size_t) k] = 0.2f + 0.8f * (float) (frameCount % 397) / 397.0f;
             }
 
-            wholeMeters.ambienceLevel = singleMeters.ambienceLevel = 0.0f;
+            wholeMeters.ambienceLevel = singleMeters.ambienceLevel = uncutMeters.ambienceLevel = 0.0f;
             float* const samples[2] = { left.data(), right.data() };
             const auto input = std::pair (left, right);
+            auto uncutOutput = input;
+            float* const uncutSamples[2] = { uncutOutput.first.data(), uncutOutput.second.data() };
             foldMeters (wholeMeters, processInRuns (whole, samples, channels, amounts.data(), segment.frames));
+            foldMeters (uncutMeters, uncut.process (uncutSamples, channels, amounts.data(), segment.frames));
 
             for (int k = 0; k < segment.frames; ++k)
             {
@@ -336,12 +340,21 @@ TEST (LiftBank, ARunOfFramesPlaysWhatTheSameFramesPlayOneAtATime)
                     << channels << " channels, style " << segment.style << ", frame " << k;
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (frame[1]), std::bit_cast<std::uint32_t> (right[(size_t) k]))
                     << channels << " channels, style " << segment.style << ", frame " << k;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (frame[0]), std::bit_cast<std::uint32_t> (uncutOutput.first[(size_t) k]))
+                    << channels << " channels, style " << segment.style << ", frame " << k << " of one call";
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (frame[1]), std::bit_cast<std::uint32_t> (uncutOutput.second[(size_t) k]))
+                    << channels << " channels, style " << segment.style << ", frame " << k << " of one call";
             }
 
             EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeMeters.highPassHz), std::bit_cast<std::uint32_t> (singleMeters.highPassHz));
             EXPECT_EQ (std::bit_cast<std::uint32_t> (wholeMeters.ambienceLevel), std::bit_cast<std::uint32_t> (singleMeters.ambienceLevel));
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (uncutMeters.highPassHz), std::bit_cast<std::uint32_t> (singleMeters.highPassHz));
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (uncutMeters.ambienceLevel), std::bit_cast<std::uint32_t> (singleMeters.ambienceLevel));
             for (int style = 0; style < numLiftStyles; ++style)
+            {
                 EXPECT_EQ (whole.styleGain ((LiftStyle) style), single.styleGain ((LiftStyle) style));
+                EXPECT_EQ (uncut.styleGain ((LiftStyle) style), single.styleGain ((LiftStyle) style));
+            }
         }
     }
 }

@@ -31,14 +31,6 @@ LiftVoiceOutput processOneFrame (Voice& voice, const float* input, int numChanne
     return result;
 }
 
-// The meters folded over consecutive runs as the engine folds them: the corner of the last run,
-// the loudest ambience of all.
-inline void foldMeters (LiftMeters& total, const LiftMeters& run)
-{
-    total.highPassHz = run.highPassHz;
-    total.ambienceLevel = std::max (total.ambienceLevel, run.ambienceLevel);
-}
-
 // One frame of two floats through the bank as a run of one, in place.
 inline LiftMeters processFrame (LiftBank& bank, float* frame, int numChannels, float lift)
 {

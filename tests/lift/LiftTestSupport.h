@@ -2,6 +2,7 @@
 
 #include "LiftFrames.h"
 #include "lift/LiftBank.h"
+#include "LiftVoiceInspector.h"
 #include "lift/ProfileVoice.h"
 
 #include <cmath>
@@ -87,18 +88,18 @@ struct ProfileVoiceRig
 
     const ProfileLines& lines (int channel) const
     {
-        return std::visit ([&] (const auto& v) -> const ProfileLines& { return v.channel (channel); }, voice);
+        return std::visit ([&] (const auto& v) -> const ProfileLines& { return ProfileVoiceInspector { v }.channel (channel); }, voice);
     }
 
     // A Surge rig's layer history.
     const SurgeHistory& surgeHistory (int channel) const
     {
-        return std::get<ProfileVoice<LiftStyle::surge>> (voice).channel (channel).history;
+        return ProfileVoiceInspector { std::get<ProfileVoice<LiftStyle::surge>> (voice) }.channel (channel).history;
     }
 
     float bandPhase() const
     {
-        return std::visit ([] (const auto& v) { return v.spiralPhase(); }, voice);
+        return std::visit ([] (const auto& v) { return ProfileVoiceInspector { v }.spiralPhase(); }, voice);
     }
 
 private:

@@ -2,7 +2,6 @@
 
 #include "ExpectedParameters.h"
 #include "engine/ParameterGrid.h"
-#include "lift/LiftStyle.h"
 #include "plugin/ParameterText.h"
 #include "plugin/Parameters.h"
 #include "plugin/TavornProcessor.h"
@@ -173,23 +172,6 @@ TEST (ParameterText, UnaffectedByTheUserLocale)
 
     EXPECT_EQ (percent, "12.3%");
     EXPECT_EQ (drive, "-12.5 dB");
-}
-
-TEST (LiftStyleChoice, FromTheThreeStyleParameters)
-{
-    struct Case
-    {
-        int profile;
-        bool ascend, bloom;
-        int style;
-    };
-    const Case cases[] = {
-        { 0, false, false, 0 }, { 1, false, false, 1 }, { 2, false, false, 2 }, { 3, false, false, 3 },
-        { 0, false, true, 5 },  { 1, false, true, 1 },  { 2, false, true, 2 },  { 3, false, true, 3 },
-        { 0, true, false, 4 },  { 0, true, true, 4 },   { 2, true, true, 4 },   { 3, true, false, 4 },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ ((int) liftStyleFor (c.profile, c.ascend, c.bloom), c.style) << c.profile << c.ascend << c.bloom;
 }
 
 // A plain value a host hands the LV2 plug-in plays as the same value set on the VST3 parameter:

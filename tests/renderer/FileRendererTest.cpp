@@ -1,6 +1,6 @@
 #include "TestAudioFiles.h"
 
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/TavornProcessor.h"
 #include "renderer/FileRenderer.h"

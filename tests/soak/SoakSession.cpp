@@ -2,7 +2,7 @@
 
 #include "HostTestMaterial.h"
 #include "RealTimeAudit.h"
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 #include "plugin/TavornProcessor.h"
 
 #include <algorithm>

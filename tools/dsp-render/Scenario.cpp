@@ -2,7 +2,7 @@
 
 #include "SynthesisedInput.h"
 #include "engine/AudioEngine.h"
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 #include "renderer/AutomationCurve.h"
 
 #include <algorithm>
@@ -42,14 +42,14 @@ void addVoiceScenarios (std::vector<Scenario>& scenarios)
                 if (mass > 0.0f)
                     name += "-mass" + number (mass);
                 scenarios.push_back ({ name, 48000.0, 2, 2.0, [=] (double) {
-                                          return Controls { mass, lift, -0.2f, 4.0f, style, false };
+                                          return EngineSettings { mass, lift, -0.2f, 4.0f, (LiftStyle) style, 0 };
                                       } });
             }
 
     // The other rate and layout, each voice once.
     for (int style = 0; style < numLiftStyles; ++style)
         scenarios.push_back ({ "voice-" + std::string (voiceNames[(size_t) style]) + "-lift0.7-mass0.5-44k-mono", 44100.0, 1, 1.5,
-                               [=] (double) { return Controls { 0.5f, 0.7f, 0.3f, -3.0f, style, true }; } });
+                               [=] (double) { return EngineSettings { 0.5f, 0.7f, 0.3f, -3.0f, (LiftStyle) style, 1 }; } });
 }
 
 void addMassScenarios (std::vector<Scenario>& scenarios)
@@ -70,7 +70,7 @@ void addMassScenarios (std::vector<Scenario>& scenarios)
             const std::string name = std::string ("mass-") + (s.focus ? "focus" : "tilt") + number (s.mass) + "-drive" + number (s.driveDb)
                                      + "-tone" + number (s.tone) + (stereo ? "" : "-44k-mono");
             scenarios.push_back ({ name, rate, stereo ? 2 : 1, 1.5, [=] (double) {
-                                      return Controls { s.mass, 0.0f, s.tone, s.driveDb, 0, s.focus };
+                                      return EngineSettings { s.mass, 0.0f, s.tone, s.driveDb, LiftStyle::classic, s.focus ? 1 : 0 };
                                   } });
         }
 }
@@ -83,20 +83,20 @@ void addCrossFadeScenarios (std::vector<Scenario>& scenarios)
     for (const float mass : { 0.0f, 1.0f })
         scenarios.push_back ({ "crossfade-tour" + std::string (mass > 0.0f ? "-mass1" : ""), 48000.0, 2, 3.25, [=] (double t) {
                                   const auto step = std::min ((size_t) (t / 0.25), tour.size() - 1);
-                                  return Controls { mass, 0.8f, 0.0f, 0.0f, tour[step], false };
+                                  return EngineSettings { mass, 0.8f, 0.0f, 0.0f, (LiftStyle) tour[step], 0 };
                               } });
 
     // Changes every 20 ms, each interrupting the fade before it, with Lift gliding.
     scenarios.push_back ({ "crossfade-flicks-mass1", 48000.0, 2, 2.0, [lift = Curve ({ { 0.0, 0.3f }, { 2.0, 1.0f } })] (double t) {
                               const auto step = (std::uint32_t) (t / 0.02);
-                              return Controls { 1.0f, lift.valueAt (t), 0.4f, 6.0f,
-                                                (int) ((step * 7u + step / 5u) % 6u), step % 50u >= 25u };
+                              return EngineSettings { 1.0f, lift.valueAt (t), 0.4f, 6.0f,
+                                                      (LiftStyle) ((step * 7u + step / 5u) % 6u), step % 50u >= 25u ? 1 : 0 };
                           } });
 
     // Bloom switched off at full Lift (the gate fade) and back, in mono at 44.1 kHz.
     scenarios.push_back ({ "crossfade-bloom-gate-44k-mono", 44100.0, 1, 2.0, [] (double t) {
                               const auto style = t < 0.5 ? LiftStyle::bloom : t < 1.0 ? LiftStyle::classic : t < 1.5 ? LiftStyle::bloom : LiftStyle::surge;
-                              return Controls { 0.4f, 1.0f, 0.0f, 0.0f, (int) style, false };
+                              return EngineSettings { 0.4f, 1.0f, 0.0f, 0.0f, style, 0 };
                           } });
 }
 
@@ -109,23 +109,23 @@ void addRampScenarios (std::vector<Scenario>& scenarios)
                                    rate, channels, 4.0,
                                    [mass = Curve ({ { 0.0, 0.0f }, { 1.5, 1.0f }, { 3.0, 0.0f } }),
                                     lift = Curve ({ { 0.5, 0.0f }, { 2.0, 1.0f }, { 2.5, 1.0f }, { 3.2, 0.0f } })] (double t) {
-                                       return Controls { mass.valueAt (t), lift.valueAt (t), 0.0f, 0.0f, (int) LiftStyle::spiral, false };
+                                       return EngineSettings { mass.valueAt (t), lift.valueAt (t), 0.0f, 0.0f, LiftStyle::spiral, 0 };
                                    } });
 
     // Tone and Drive sweep across their whole ranges while the voicing flips.
     scenarios.push_back ({ "ramps-tone-drive-voicing", 48000.0, 2, 3.0,
                            [tone = Curve ({ { 0.0, -1.0f }, { 3.0, 1.0f } }),
                             drive = Curve ({ { 0.0, 18.0f }, { 1.5, -18.0f }, { 3.0, 18.0f } })] (double t) {
-                              return Controls { 0.8f, 0.5f, tone.valueAt (t), drive.valueAt (t), (int) LiftStyle::air,
-                                                (int) (t / 0.4) % 2 == 1 };
+                              return EngineSettings { 0.8f, 0.5f, tone.valueAt (t), drive.valueAt (t), LiftStyle::air,
+                                                      (int) (t / 0.4) % 2 == 1 ? 1 : 0 };
                           } });
 
     // Jumps rather than glides: every parameter steps between extremes from one block to the next.
     scenarios.push_back ({ "ramps-jumps", 48000.0, 2, 2.0, [] (double t) {
                               const auto step = (std::uint32_t) (t / 0.1);
-                              return Controls { step % 3u == 0 ? 0.0f : 1.0f, step % 4u < 2 ? 1.0f : 0.0f,
-                                                step % 2u == 0 ? -1.0f : 1.0f, step % 5u < 2 ? 18.0f : -18.0f,
-                                                (int) (step % 6u), step % 7u < 3 };
+                              return EngineSettings { step % 3u == 0 ? 0.0f : 1.0f, step % 4u < 2 ? 1.0f : 0.0f,
+                                                      step % 2u == 0 ? -1.0f : 1.0f, step % 5u < 2 ? 18.0f : -18.0f,
+                                                      (LiftStyle) (step % 6u), step % 7u < 3 ? 1 : 0 };
                           } });
 }
 } // namespace
@@ -166,10 +166,7 @@ std::vector<float> render (const Scenario& scenario)
                 block[1][(size_t) i] = right;
         }
 
-        const auto c = scenario.controlsAt ((double) done / scenario.sampleRate);
-        const EngineSettings settings { .mass = c.mass, .lift = c.lift, .massTone = c.tone, .massDrive = c.driveDb,
-                                        .massVoicing = c.focus ? 1 : 0 };
-        engine.process (withLiftStyle (settings, (LiftStyle) c.style), channels, scenario.numChannels, frames);
+        engine.process (scenario.controlsAt ((double) done / scenario.sampleRate), channels, scenario.numChannels, frames);
 
         for (int ch = 0; ch < scenario.numChannels; ++ch)
             for (int i = 0; i < frames; ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineSettings.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,26 +9,15 @@
 namespace vell::dsprender
 {
 
-// What a host would hand the engine with one block: its public parameters.
-struct Controls
-{
-    float mass = 0.0f;
-    float lift = 0.0f;
-    float tone = 0.0f;   // -1 .. 1
-    float driveDb = 0.0f;
-    int style = 0;       // Lift style (LiftStyle)
-    bool focus = false;  // Mass voicing: false Tilt, true Focus
-};
-
 // One named run of the engine over the synthesised input: rate, layout, length and the
-// controls as a function of time (read at the start of every block).
+// engine's settings as a function of time (read at the start of every block).
 struct Scenario
 {
     std::string name;
     double sampleRate = 48000.0;
     int numChannels = 2;
     double seconds = 2.0;
-    std::function<Controls (double seconds)> controlsAt;
+    std::function<EngineSettings (double seconds)> controlsAt;
 };
 
 // Every scenario the cross-platform comparison renders: each Lift voice at a few Lift values

@@ -7,6 +7,7 @@
 #include "ProductIdentity.h"
 #include "lv2/Lv2Ports.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace vell::lv2

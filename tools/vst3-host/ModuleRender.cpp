@@ -1,6 +1,6 @@
 #include "ModuleRender.h"
 
-#include "lift/LiftStyle.h"
+#include "lift/LiftVoiceCatalogue.h"
 
 #include <algorithm>
 #include <stdexcept>
