@@ -3,6 +3,7 @@
 #include "DesignSpace.h"
 #include "EmbeddedArtwork.h"
 #include "Palette.h"
+#include "WindowDesign.h"
 #include "lift/LiftStyle.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
@@ -13,9 +14,6 @@ namespace vell
 namespace
 {
 
-// The dials sweep 270 degrees, clockwise from the lower left, with the gap at the bottom.
-constexpr float dialStartAngle = 3.926991f; // 225 degrees from twelve o'clock
-constexpr float dialEndAngle = 8.63938f;    // 495 degrees: 135 degrees one turn later
 constexpr int dialDragPixelsForFullRange = 200;
 
 // Value boxes keep their pixel size at every window scale so the numbers stay readable.
@@ -102,7 +100,7 @@ void TavornEditor::configureMacroDial (juce::Slider& slider, const juce::String&
     slider.setLookAndFeel (&dialLook);
 
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setRotaryParameters (dialStartAngle, dialEndAngle, true);
+    slider.setRotaryParameters (design::dial.startAngle, design::dial.endAngle, true);
 
     // Both macros rest at 0, the bottom of their range; Alt-click does the same as a double-click.
     slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
