@@ -2,7 +2,9 @@
 // listener's own file, bypass, and an offline render of the whole file to a float WAV.
 import { TavornEngine } from './src/engine.js';
 import { readAudioFile, encodeFloatWav, quotedName, RefusedFile } from './src/wav.js';
-import { paintBackdrop, paintDial, colour, meterText, layouts } from './drawing.js';
+import { paintBackdrop, paintDial } from './drawing.js';
+import { layouts } from './layouts.js';
+import { meterText } from './meter-text.js';
 
 const $ = (id) => document.getElementById(id);
 const status = (message) => { $('status').textContent = message; };
