@@ -71,6 +71,8 @@ std::string json (design::Box b)
     return Object().with ("x", number (b.x)).with ("y", number (b.y)).with ("width", number (b.width)).with ("height", number (b.height));
 }
 
+std::string json (design::Size s) { return Object().with ("width", number (s.width)).with ("height", number (s.height)); }
+
 std::string json (design::Font f)
 {
     return Object()
@@ -112,6 +114,7 @@ std::string designJson()
     const auto& scale = design::meterScale;
     const auto& p = design::settingsPanel;
     const auto& d = design::dial;
+    const auto& k = design::controls;
 
     return Object()
         .with ("width", number (design::width))
@@ -184,6 +187,23 @@ std::string designJson()
                                     .with ("corner", number (p.corner))
                                     .with ("headings", list (p.headings))
                                     .with ("hints", list (p.hints)))
+        .with ("controls", Object()
+                               .with ("massDialClosed", json (k.massDialClosed))
+                               .with ("massDialOpen", json (k.massDialOpen))
+                               .with ("liftDial", json (k.liftDial))
+                               .with ("massSettingsButton", json (k.massSettingsButton))
+                               .with ("liftStyleBox", json (k.liftStyleBox))
+                               .with ("massVoicingBox", json (k.massVoicingBox))
+                               .with ("massToneSlider", json (k.massToneSlider))
+                               .with ("massDriveSlider", json (k.massDriveSlider))
+                               .with ("dialValueBox", json (k.dialValueBox))
+                               .with ("detailValueBox", json (k.detailValueBox))
+                               .with ("dialValueFont", json (k.dialValueFont))
+                               .with ("detailValueFont", json (k.detailValueFont))
+                               .with ("fontOfHeight", number (k.fontOfHeight))
+                               .with ("smallestFont", number (k.smallestFont))
+                               .with ("largestFont", number (k.largestFont))
+                               .with ("buttonCorner", number (k.buttonCorner)))
         .with ("dial", Object()
                            .with ("startAngle", number (d.startAngle))
                            .with ("endAngle", number (d.endAngle))

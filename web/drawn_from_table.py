@@ -1,6 +1,7 @@
-"""The page's drawing is the editor's design table: what the window's painting puts on its canvas
-(every word, font, rounded panel, segment, rule, gradient, picture and dial stroke) is where the
-table in design.js says, and nothing else is written. The same check runs again on a copy of the
+"""The page's window is the editor's design table: what the window's painting puts on its
+canvases (every word, font, rounded panel, segment, rule, gradient, picture and dial stroke) is
+where the table in design.js says, and nothing else is written; the window and its controls have
+the table's places, sizes and fonts. The same check runs again on a copy of the
 page whose table has every number one more, every word and typeface marked, every flag flipped
 and every shade changed, so a value written into the page's scripts instead of read from the
 table shows as a difference; and a few facts of the editor's window worked out by hand hold the
@@ -65,9 +66,36 @@ STATES = [
 # (name, position, hovered, canvas width, canvas height)
 DIALS = [("dial at rest", 0, False, 171, 125), ("dial hovered", 0.37, True, 171, 125), ("dial full", 1, False, 90, 140)]
 
-# The palette the drawing reads, and a status line for the test's own watcher of the page.
+# The page's window without its engine: the palette and stylesheet, the window's markup, and a
+# status line for the test's own watcher of the page.
 CHECK_PAGE = ('<!DOCTYPE html><html><head><link rel="icon" href="icon.svg"><link rel="stylesheet" href="palette.css">'
-              '</head><body><p id="status"></p></body></html>')
+              '<link rel="stylesheet" href="style.css"></head><body>{window}<p id="status"></p></body></html>')
+
+# Places the controls as the page does, closed and open, and measures them against the window.
+PLACE = """
+const done = arguments[arguments.length - 1];
+(async () => {
+    const { layouts } = await import('./layouts.js');
+    const { placeControls } = await import('./controls.js');
+    const $ = (id) => document.getElementById(id);
+    const out = {};
+    for (const [name, open] of [['closed', false], ['open', true]]) {
+        placeControls(layouts.wide, open);
+        for (const element of document.querySelectorAll('.panel')) element.hidden = !open;
+        const w = $('window').getBoundingClientRect();
+        const box = (e) => { const r = e.getBoundingClientRect(); return [r.left - w.left, r.top - w.top, r.width, r.height]; };
+        const font = (e) => { const s = getComputedStyle(e); return [parseFloat(s.fontSize), s.fontWeight === '700',
+                                                                     s.fontFamily.split(',').map((f) => f.trim().replace(/"/g, ''))]; };
+        const ids = ['mass', 'lift', 'massSettings', 'liftStyle'].concat(open ? ['massVoicing', 'massTone', 'massDrive'] : []);
+        out[name] = { window: [w.width, w.height], boxes: Object.fromEntries(ids.map((id) => [id, box($(id))])),
+                      fonts: Object.fromEntries(['massSettings', 'liftStyle', 'massVoicing'].map((id) => [id, font($(id))])),
+                      canvases: Object.fromEntries(['mass', 'lift'].map((id) => { const c = $(id).querySelector('canvas'); return [id, [c.width, c.height]]; })),
+                      valueBox: box(document.querySelector('.valuebox')), valueFont: font(document.querySelector('.valuebox')),
+                      detailValue: open ? [box(document.querySelector('.detail .value'))[3], font(document.querySelector('.detail .value'))] : null };
+    }
+    done(out);
+})().catch((e) => done({ error: String(e.stack || e) }));
+"""
 
 
 def close(a, b):
@@ -296,6 +324,46 @@ def compare_dial(d, run, dial, check, label):
           f"{label}, {name}: the knob shades across it to the table's colour ({gradient}, {stops})")
 
 
+def compare_controls(d, placed, check, label):
+    c = d["controls"]
+    as_list = lambda box: [box["x"], box["y"], box["width"], box["height"]]
+    words = d["typefaces"]["words"]
+
+    def font(font_):
+        face = d["typefaces"][font_["face"]]
+        return [font_["height"], font_["bold"], face["name"], face["standIn"]]
+
+    def words_height(height):
+        return min(c["largestFont"], max(c["smallestFont"], c["fontOfHeight"] * height))
+
+    sized = lambda f: [f[0], f[1], f[2][0], f[2][1]]
+    for name, open_ in [("closed", False), ("open", True)]:
+        p = placed[name]
+        want = {"mass": as_list(c["massDialOpen" if open_ else "massDialClosed"]), "lift": as_list(c["liftDial"]),
+                "massSettings": as_list(c["massSettingsButton"]), "liftStyle": as_list(c["liftStyleBox"])}
+        if open_:
+            want.update(massVoicing=as_list(c["massVoicingBox"]), massTone=as_list(c["massToneSlider"]),
+                        massDrive=as_list(c["massDriveSlider"]))
+        wrong = {k: p["boxes"].get(k) for k, v in want.items() if not same(p["boxes"].get(k) or [], v)}
+        check(not wrong and same(p["window"], [d["width"], d["height"]]),
+              f"{label}, {name}: the window {p['window']} and each control where the table puts it (elsewhere: {wrong})")
+        canvases = {k: [want[k][2], want[k][3] - c["dialValueBox"]["height"]] for k in ("mass", "lift")}
+        fonts = {k: [words_height(box["height"]), True, words["name"], words["standIn"]]
+                 for k, box in (("massSettings", c["massSettingsButton"]), ("liftStyle", c["liftStyleBox"]),
+                                ("massVoicing", c["massVoicingBox"]))}
+        wrong_fonts = {k: sized(p["fonts"][k]) for k, v in fonts.items() if not same(sized(p["fonts"][k]), v)}
+        value_box = p["valueBox"][2:]
+        detail = p["detailValue"]
+        check(p["canvases"] == canvases and not wrong_fonts
+              and same(value_box, [c["dialValueBox"]["width"], c["dialValueBox"]["height"]])
+              and same(sized(p["valueFont"]), font(c["dialValueFont"]))
+              and (detail is None or (close(detail[0], c["detailValueBox"]["height"])
+                                      and same(sized(detail[1]), font(c["detailValueFont"])))),
+              f"{label}, {name}: the dials' canvases {p['canvases']}, the value boxes {value_box} and the words of the "
+              f"selectors, the button and the value boxes in the table's fonts (not: {wrong_fonts}; dial value "
+              f"{p['valueFont']}; slider value {detail})")
+
+
 def doctored(value, key=None):
     """The table with every number one more, every word and typeface marked, every flag flipped
     and every shade changed; the names of faces and alignments stay, being the table's own keys."""
@@ -319,7 +387,9 @@ def record(driver, serve, directory):
     try:
         driver.get(f"http://127.0.0.1:{server.server_address[1]}/drawing-check.html")
         driver.set_script_timeout(30)
-        return driver.execute_async_script(RECORD, STATES, DIALS)
+        found = driver.execute_async_script(RECORD, STATES, DIALS)
+        found["placed"] = driver.execute_async_script(PLACE)
+        return found
     finally:
         server.shutdown()
         server.server_close()
@@ -341,14 +411,16 @@ def check_drawing_follows_table(driver, page, serve, check):
         for label, change in [("the page's table", None), ("a changed table", doctored)]:
             copy = pathlib.Path(scratch) / label.replace(" ", "-").replace("'", "")
             shutil.copytree(page, copy)
-            (copy / "drawing-check.html").write_text(CHECK_PAGE)
+            window = re.search(r'<div id="window">.*?\n  </div>\n', (page / "index.html").read_text(), re.S).group(0)
+            (copy / "drawing-check.html").write_text(CHECK_PAGE.format(window=window))
             if change:
                 design = json.loads(re.search(r"export const design = (.*);\s*$", (page / "design.js").read_text(), re.S).group(1))
                 (copy / "design.js").write_text(f"export const design = {json.dumps(change(design))};\n")
             found = record(driver, serve, copy)
-            if "error" in found:
-                check(False, f"{label}: the drawing runs ({found['error']})")
+            if "error" in found or "error" in found["placed"]:
+                check(False, f"{label}: the drawing and the controls' placing run ({found.get('error')}, {found['placed'].get('error')})")
                 continue
+            compare_controls(found["design"], found["placed"], check, label)
             d, runs = found["design"], found["runs"]
             for state in STATES:
                 texts, rounded = compare_window(d, runs[state[0]], state, check, label)

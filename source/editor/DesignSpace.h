@@ -37,4 +37,9 @@ inline juce::Rectangle<int> toComponentBounds (juce::Rectangle<float> designArea
     return scaled.getSmallestIntegerContainer();
 }
 
+inline juce::Rectangle<int> toComponentBounds (design::Box designArea, DesignScale scale) noexcept
+{
+    return toComponentBounds (toRectangle (designArea), scale);
+}
+
 } // namespace vell

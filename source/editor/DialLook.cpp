@@ -9,10 +9,6 @@ namespace vell
 namespace
 {
 
-constexpr float minimumControlFontHeight = 11.0f;
-constexpr float maximumControlFontHeight = 17.0f;
-constexpr float controlFontOfHeight = 0.57f;
-
 // Shrinking never gives a negative size.
 juce::Rectangle<float> shrunk (juce::Rectangle<float> area, float amount)
 {
@@ -22,7 +18,8 @@ juce::Rectangle<float> shrunk (juce::Rectangle<float> area, float amount)
 
 juce::Font controlFont (int height)
 {
-    const auto size = juce::jlimit (minimumControlFontHeight, maximumControlFontHeight, controlFontOfHeight * (float) height);
+    const auto& controls = design::controls;
+    const auto size = juce::jlimit (controls.smallestFont, controls.largestFont, controls.fontOfHeight * (float) height);
     return makeUiFont (size, juce::Font::bold);
 }
 
@@ -118,10 +115,10 @@ void TavornEditor::DialLook::drawButtonBackground (juce::Graphics& g, juce::Butt
         fill = fill.brighter (0.12f);
 
     g.setColour (fill);
-    g.fillRoundedRectangle (bounds, 4.0f);
+    g.fillRoundedRectangle (bounds, design::controls.buttonCorner);
 
     g.setColour (button.hasKeyboardFocus (true) ? palette::massAccent : palette::outlineColour.brighter (0.18f));
-    g.drawRoundedRectangle (bounds, 4.0f, 1.0f);
+    g.drawRoundedRectangle (bounds, design::controls.buttonCorner, 1.0f);
 }
 
 juce::Font TavornEditor::DialLook::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -137,7 +134,7 @@ juce::Font TavornEditor::DialLook::getComboBoxFont (juce::ComboBox& box)
 juce::Label* TavornEditor::DialLook::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
-    label->setFont (makeNumberFont (slider.isRotary() ? 17.0f : 14.0f, juce::Font::bold));
+    label->setFont (makeFont (slider.isRotary() ? design::controls.dialValueFont : design::controls.detailValueFont));
     return label;
 }
 

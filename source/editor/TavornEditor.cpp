@@ -16,12 +16,6 @@ namespace
 
 constexpr int dialDragPixelsForFullRange = 200;
 
-// Value boxes keep their pixel size at every window scale so the numbers stay readable.
-constexpr int dialTextBoxWidth = 86;
-constexpr int dialTextBoxHeight = 24;
-constexpr int detailTextBoxWidth = 64;
-constexpr int detailTextBoxHeight = 23;
-
 constexpr float selectorOutlineBrightening = 0.18f;
 constexpr float settingsButtonOnTint = 0.13f;
 
@@ -32,17 +26,7 @@ constexpr int maximumHeight = 736;
 
 constexpr int meterRefreshHz = 30;
 
-namespace layout
-{
-    const juce::Rectangle<float> massDialClosed { 103.0f, 151.0f, 171.0f, 149.0f };
-    const juce::Rectangle<float> massDialOpen { 42.0f, 164.0f, 101.0f, 130.0f };
-    const juce::Rectangle<float> liftDial { 446.0f, 151.0f, 171.0f, 149.0f };
-    const juce::Rectangle<float> massSettingsButton { 239.0f, 105.0f, 99.0f, 24.0f };
-    const juce::Rectangle<float> liftStyleBox { 582.0f, 105.0f, 99.0f, 24.0f };
-    const juce::Rectangle<float> massVoicingBox { 241.0f, 166.0f, 85.0f, 22.0f };
-    const juce::Rectangle<float> massToneSlider { 160.0f, 211.0f, 166.0f, 25.0f };
-    const juce::Rectangle<float> massDriveSlider { 160.0f, 269.0f, 166.0f, 25.0f };
-} // namespace layout
+const auto& layout = design::controls;
 
 } // namespace
 
@@ -112,7 +96,7 @@ void TavornEditor::configureMacroDial (juce::Slider& slider, const juce::String&
     slider.setColour (juce::Slider::textBoxBackgroundColourId, palette::panelColour);
     slider.setColour (juce::Slider::textBoxOutlineColourId, accent.withAlpha (0.4f));
 
-    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, dialTextBoxWidth, dialTextBoxHeight);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, (int) layout.dialValueBox.width, (int) layout.dialValueBox.height);
     addAndMakeVisible (slider);
 }
 
@@ -128,7 +112,7 @@ void TavornEditor::configureDetailSlider (juce::Slider& slider, const juce::Stri
     slider.setLookAndFeel (&dialLook);
 
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, detailTextBoxWidth, detailTextBoxHeight);
+    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, (int) layout.detailValueBox.width, (int) layout.detailValueBox.height);
 
     slider.setColour (juce::Slider::backgroundColourId, palette::outlineColour);
     slider.setColour (juce::Slider::trackColourId, palette::massAccent.withAlpha (0.65f));
@@ -247,15 +231,15 @@ void TavornEditor::resized()
 {
     const auto scale = DesignScale::forSize (getWidth(), getHeight());
 
-    massDial.setBounds (toComponentBounds (isMassSettingsOpen() ? layout::massDialOpen : layout::massDialClosed, scale));
-    liftDial.setBounds (toComponentBounds (layout::liftDial, scale));
-    massSettingsButton.setBounds (toComponentBounds (layout::massSettingsButton, scale));
-    liftStyleBox.setBounds (toComponentBounds (layout::liftStyleBox, scale));
+    massDial.setBounds (toComponentBounds (isMassSettingsOpen() ? layout.massDialOpen : layout.massDialClosed, scale));
+    liftDial.setBounds (toComponentBounds (layout.liftDial, scale));
+    massSettingsButton.setBounds (toComponentBounds (layout.massSettingsButton, scale));
+    liftStyleBox.setBounds (toComponentBounds (layout.liftStyleBox, scale));
 
     // The panel's controls are placed even while hidden, so opening it moves nothing but the dial.
-    massVoicingBox.setBounds (toComponentBounds (layout::massVoicingBox, scale));
-    massToneSlider.setBounds (toComponentBounds (layout::massToneSlider, scale));
-    massDriveSlider.setBounds (toComponentBounds (layout::massDriveSlider, scale));
+    massVoicingBox.setBounds (toComponentBounds (layout.massVoicingBox, scale));
+    massToneSlider.setBounds (toComponentBounds (layout.massToneSlider, scale));
+    massDriveSlider.setBounds (toComponentBounds (layout.massDriveSlider, scale));
 }
 
 } // namespace vell

@@ -21,6 +21,11 @@ struct Box
     float x, y, width, height;
 };
 
+struct Size
+{
+    float width, height;
+};
+
 // Colours are 0xAARRGGBB.
 using Argb = std::uint32_t;
 
@@ -203,6 +208,32 @@ struct SettingsPanel
 };
 
 inline constexpr SettingsPanel settingsPanel {};
+
+// Where the controls sit. A dial's area holds its value box under it.
+struct Controls
+{
+    Box massDialClosed { 103.0f, 151.0f, 171.0f, 149.0f };
+    Box massDialOpen { 42.0f, 164.0f, 101.0f, 130.0f }; // beside the open settings panel
+    Box liftDial { 446.0f, 151.0f, 171.0f, 149.0f };
+    Box massSettingsButton { 239.0f, 105.0f, 99.0f, 24.0f };
+    Box liftStyleBox { 582.0f, 105.0f, 99.0f, 24.0f };
+    Box massVoicingBox { 241.0f, 166.0f, 85.0f, 22.0f };
+    Box massToneSlider { 160.0f, 211.0f, 166.0f, 25.0f };
+    Box massDriveSlider { 160.0f, 269.0f, 166.0f, 25.0f };
+    // Value boxes keep their pixel size at every window scale so the numbers stay readable.
+    Size dialValueBox { 86.0f, 24.0f };
+    Size detailValueBox { 64.0f, 23.0f };
+    Font dialValueFont { Face::numbers, 17.0f, true };
+    Font detailValueFont { Face::numbers, 14.0f, true };
+    // Buttons and selectors set their words in bold words at this fraction of their height,
+    // within these limits.
+    float fontOfHeight = 0.57f;
+    float smallestFont = 11.0f;
+    float largestFont = 17.0f;
+    float buttonCorner = 4.0f;
+};
+
+inline constexpr Controls controls {};
 
 // A rotary dial, scaled to its area. Angles are radians clockwise from twelve o'clock; lengths
 // not given as ratios are in pixels.

@@ -4,6 +4,7 @@ import { TavornEngine } from './src/engine.js';
 import { readAudioFile, encodeFloatWav, quotedName, RefusedFile } from './src/wav.js';
 import { paintBackdrop, paintDial } from './drawing.js';
 import { layouts } from './layouts.js';
+import { placeControls } from './controls.js';
 import { meterText } from './meter-text.js';
 
 const $ = (id) => document.getElementById(id);
@@ -150,19 +151,12 @@ const details = [...document.querySelectorAll('.detail input[data-parameter]')].
     return { slider, output: slider.parentElement.querySelector('.value'), name: parameter.id, parameter };
 });
 
-function layoutMassDial() {
-    // The dial's rectangle without the 24-pixel value box under it.
-    const [x, y, w, h] = settingsOpen ? [42, 164, 101, 130] : [103, 151, 171, 149];
-    Object.assign(dials[0].element.style, { left: `${x}px`, top: `${y}px`, width: `${w}px` });
-    Object.assign(dials[0].canvas, { width: w, height: h - 24 });
-}
-
 $('massSettings').addEventListener('click', () => {
     settingsOpen = !settingsOpen;
     $('massSettings').textContent = settingsOpen ? 'Done' : 'Tone / Drive';
     $('massSettings').classList.toggle('open', settingsOpen);
     for (const element of document.querySelectorAll('.panel')) element.hidden = !settingsOpen;
-    layoutMassDial();
+    placeControls(layout, settingsOpen);
     showSettings();
 });
 
@@ -177,7 +171,7 @@ function fitWindow() {
     if (chosen !== layout) {
         layout = chosen;
         $('window').classList.toggle('narrow', narrow);
-        Object.assign($('backdrop'), { width: layout.width, height: layout.height });
+        placeControls(layout, settingsOpen);
         repaint();
     }
     const below = $('transport').offsetHeight + $('status').offsetHeight + $('meterPath').offsetHeight + $('hint').offsetHeight
@@ -395,7 +389,7 @@ if ('serviceWorker' in navigator)
 // What the window shows, for the page's browser test and for anyone at the console.
 window.tavorn = { settings, meters, meterPath, description, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
 
-layoutMassDial();
+placeControls(layout, settingsOpen);
 fitWindow();
 showSettings();
 await loadDemo();

@@ -4,6 +4,7 @@
 // size, shade, font and word comes from the table; the narrow layout only moves what it draws.
 import { design } from './design.js';
 import { colour, rgba, mix } from './shades.js';
+import { cssFont } from './fonts.js';
 import { layouts } from './layouts.js';
 import { highPassText, isFullScale, levelProportion, levelText, litSegments, reductionProportion, reductionText } from './meter-text.js';
 
@@ -20,17 +21,10 @@ function ellipse(g, { x, y, width, height }) {
     g.ellipse(x + width / 2, y + height / 2, Math.max(0, width / 2), Math.max(0, height / 2), 0, 0, 2 * Math.PI);
 }
 
-// The face asked for by name, then its embedded stand-in's family, then the generic family.
-const generic = { words: 'sans-serif', numbers: 'monospace' };
-function font({ face, height, bold }) {
-    const { name, standIn } = design.typefaces[face];
-    return `${bold ? 'bold ' : ''}${height}px "${name}", "${standIn}", ${generic[face]}`;
-}
-
 // A line of the table ({ box, font, align }), moved by (dx, dy).
 function text(g, value, line, fill, dx = 0, dy = 0) {
     const { x, y, width, height } = moved(line.box, dx, dy);
-    g.font = font(line.font);
+    g.font = cssFont(line.font);
     g.fillStyle = fill;
     g.textBaseline = 'middle';
     g.textAlign = line.align;
