@@ -19,10 +19,10 @@ constexpr int dialDragPixelsForFullRange = 200;
 constexpr float selectorOutlineBrightening = 0.18f;
 constexpr float settingsButtonOnTint = 0.13f;
 
-constexpr int minimumWidth = 576; // 0.8 of the design size
-constexpr int minimumHeight = 368;
-constexpr int maximumWidth = 1152; // 1.6 of the design size
-constexpr int maximumHeight = 736;
+constexpr int minimumWidth = (int) (design::smallestScale * design::width);
+constexpr int minimumHeight = (int) (design::smallestScale * design::height);
+constexpr int maximumWidth = (int) (design::largestScale * design::width);
+constexpr int maximumHeight = (int) (design::largestScale * design::height);
 
 constexpr int meterRefreshHz = 30;
 

@@ -77,6 +77,10 @@ inline constexpr Typeface numbersTypeface { "Consolas", "JetBrains Mono" };
 inline constexpr float width = 720.0f;
 inline constexpr float height = 460.0f;
 
+// The window scales between these fractions of the design size, keeping its proportions.
+inline constexpr float smallestScale = 0.8f;
+inline constexpr float largestScale = 1.6f;
+
 struct Header
 {
     Box band { 0.0f, 0.0f, width, 74.0f };

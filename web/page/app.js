@@ -4,6 +4,7 @@ import { TavornEngine } from './src/engine.js';
 import { readAudioFile, encodeFloatWav, quotedName, RefusedFile } from './src/wav.js';
 import { paintBackdrop, paintDial } from './drawing.js';
 import { layouts } from './layouts.js';
+import { design } from './design.js';
 import { placeControls } from './controls.js';
 import { meterText } from './meter-text.js';
 
@@ -162,11 +163,11 @@ $('massSettings').addEventListener('click', () => {
 
 $('bypass').addEventListener('click', () => set('bypass', settings.bypass ? 0 : 1));
 
-// The plug-in's window scales between 0.8 and 1.6 of its design size, keeping its proportions;
-// here it also keeps the transport on screen below it. A screen too narrow for the smallest
+// The plug-in's window scales between the design table's smallest and largest scales, keeping
+// its proportions; here it also keeps the transport on screen below it. A screen too narrow for the smallest
 // size gets the cards one above the other instead, to scroll through vertically.
 function fitWindow() {
-    const narrow = window.innerWidth < 0.8 * layouts.wide.width + 32;
+    const narrow = window.innerWidth < design.smallestScale * layouts.wide.width + 32;
     const chosen = narrow ? layouts.narrow : layouts.wide;
     if (chosen !== layout) {
         layout = chosen;
@@ -178,7 +179,8 @@ function fitWindow() {
         + 4 * 12 + 2 * 16;
     const byWidth = (window.innerWidth - 32) / layout.width;
     const byHeight = (window.innerHeight - below) / layout.height;
-    const scale = narrow ? Math.min(1.6, byWidth) : Math.min(1.6, Math.max(0.8, Math.min(byWidth, byHeight)));
+    const scale = narrow ? Math.min(design.largestScale, byWidth)
+        : Math.min(design.largestScale, Math.max(design.smallestScale, Math.min(byWidth, byHeight)));
     // The transform leaves the layout box at the design size: the margins give it the scaled size.
     Object.assign($('window').style, {
         transform: `scale(${scale})`,

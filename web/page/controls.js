@@ -1,7 +1,8 @@
-// Places the window and its controls where the editor's design table puts them (design.js), the
-// Lift card's controls moved with the card in the narrow layout, and gives them the editor's
-// fonts. The stylesheet reads all of it as custom properties and adds only the page's own sizes
-// for a finger.
+// Places the window and its controls where the editor's design table puts them (design.js), each
+// moved with its card in the narrow layout, and gives them the editor's fonts. The markup names
+// each control's place in the table (data-place, and data-place-open while the settings panel is
+// open) and each card (data-card). The stylesheet reads it all as custom properties and adds only
+// the page's own sizes for a finger.
 import { design } from './design.js';
 import { cssFont, families } from './fonts.js';
 
@@ -32,20 +33,14 @@ function size(canvas, width, height) {
     if (canvas.width !== width || canvas.height !== height) Object.assign(canvas, { width, height });
 }
 
-// A dial's canvas fills its area above the value box.
-function placeDial(element, area, shift) {
-    place(element, area, shift);
-    size(element.querySelector('canvas'), area.width, area.height - controls.dialValueBox.height);
-}
-
 export function placeControls(layout, settingsOpen) {
     Object.assign($('window').style, { width: px(layout.width), height: px(layout.height) });
     size($('backdrop'), layout.width, layout.height);
-    placeDial($('mass'), settingsOpen ? controls.massDialOpen : controls.massDialClosed);
-    placeDial($('lift'), controls.liftDial, layout.lift);
-    place($('massSettings'), controls.massSettingsButton);
-    place($('liftStyle'), controls.liftStyleBox, layout.lift);
-    place($('massVoicing'), controls.massVoicingBox);
-    place($('massTone'), controls.massToneSlider);
-    place($('massDrive'), controls.massDriveSlider);
+    for (const element of $('window').querySelectorAll('[data-place]')) {
+        const area = controls[(settingsOpen && element.dataset.placeOpen) || element.dataset.place];
+        place(element, area, layout[element.closest('[data-card]').dataset.card]);
+        // A dial's canvas fills its area above the value box.
+        const canvas = element.querySelector('canvas');
+        if (canvas) size(canvas, area.width, area.height - controls.dialValueBox.height);
+    }
 }
