@@ -164,8 +164,8 @@ $('massSettings').addEventListener('click', () => {
 $('bypass').addEventListener('click', () => set('bypass', settings.bypass ? 0 : 1));
 
 // The plug-in's window scales between the design table's smallest and largest scales, keeping
-// its proportions; here it also keeps the transport on screen below it. A screen too narrow for the smallest
-// size gets the cards one above the other instead, to scroll through vertically.
+// its proportions; here it also keeps the transport on screen below it. A screen too narrow for
+// the smallest size gets the cards one above the other instead, to scroll through vertically.
 function fitWindow() {
     const narrow = window.innerWidth < design.smallestScale * layouts.wide.width + 32;
     const chosen = narrow ? layouts.narrow : layouts.wide;
@@ -391,7 +391,6 @@ if ('serviceWorker' in navigator)
 // What the window shows, for the page's browser test and for anyone at the console.
 window.tavorn = { settings, meters, meterPath, description, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
 
-placeControls(layout, settingsOpen);
 fitWindow();
 showSettings();
 await loadDemo();

@@ -5,6 +5,7 @@
 // the page's own sizes for a finger.
 import { design } from './design.js';
 import { cssFont, families } from './fonts.js';
+import { layouts } from './layouts.js';
 
 const controls = design.controls;
 const px = (value) => `${value}px`;
@@ -44,3 +45,6 @@ export function placeControls(layout, settingsOpen) {
         if (canvas) size(canvas, area.width, area.height - controls.dialValueBox.height);
     }
 }
+
+// As the plug-in's window opens, before the page has loaded anything else.
+placeControls(layouts.wide, false);
