@@ -26,7 +26,7 @@ void drawFooter (juce::Graphics& g);
 // An input or output level readout with its bar, placed from its origin.
 void drawLevelMeter (juce::Graphics& g, const juce::String& label, float linearLevel, design::Point origin);
 
-// Thirty-six segments; proportion 1 lights them all.
+// The table's segments across the area; proportion 1 lights them all.
 void drawSegmentBar (juce::Graphics& g, juce::Rectangle<float> area, float proportion, juce::Colour colour);
 
 // The Mass settings panel's backdrop and labels, behind its three controls.

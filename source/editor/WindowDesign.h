@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-// The window's painted design as plain numbers and words: where each element sits in the design
-// space, its corners, shades, line widths, typefaces and the words it sets. The editor paints from
-// this table and the page's build prints it for the page's drawing (web/DesignTable.cpp), so both
-// windows draw one design. Framework-free on purpose, so that a build without JUCE can read it.
+// The window's design as plain numbers and words: where each painted element and each control
+// sits in the design space, its corners, shades, line widths, typefaces and the words it sets.
+// The editor paints and lays out from this table and the page's build prints it for the page
+// (web/DesignTable.cpp), so both windows show one design. Framework-free on purpose, so that a build without JUCE can read it.
 // The seven named colours live in Palette.h; these are the shades only one element uses.
 namespace vell::design
 {
