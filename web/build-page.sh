@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the browser page: the engine's WebAssembly module and its description, the page's files, the window's
-# palette taken from the editor's source, and the demo loop.
+# palette and design table taken from the editor's source, the header's artwork, and the demo loop.
 #
 # usage: web/build-page.sh DEMO_WAV [OUT_DIR]      (default out/web; serve it with python3 -m http.server)
 set -euo pipefail
@@ -16,6 +16,10 @@ cp build-web/tavorn-engine.wasm "$out/"
 # What the module says of itself, for the audio thread, which names its parameters before it
 # has a module to ask.
 node web/describe.mjs build-web/tavorn-engine.wasm > "$out/description.js"
+# The window's geometry, shades, fonts and words, from the table the editor paints with.
+node web/design.mjs build-web/tavorn-design.wasm > "$out/design.js"
+cp resources/TavornIdentity.svg "$out/identity.svg"
+cp resources/VellurantOfficial.png "$out/brand.png"
 cp "$demo" "$out/demo.wav"
 
 # The colours have one home, the editor's palette: `inline const juce::Colour name { 0xAARRGGBBu };`

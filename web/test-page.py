@@ -2,8 +2,9 @@
 """The page in headless Chromium: it loads without console errors, the dials and the Lift style
 selector change what plays (the meters move), its offline renders are the same bits as
 tavorn-render's with the same settings whatever the file's format and whenever it was chosen,
-it refuses the files the renderer refuses, in words for the page's user, and every control is
-reached and set from the keyboard and read through the accessibility tree.
+it refuses the files the renderer refuses, in words for the page's user, every control is
+reached and set from the keyboard and read through the accessibility tree, and the window is
+drawn from the editor's design table (drawn_from_table.py).
 
 usage: web/test-page.py PAGE_DIR TAVORN_RENDER [--screenshot PNG]
 """
@@ -21,6 +22,7 @@ import tempfile
 import threading
 import time
 
+import drawn_from_table
 import page_server
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -529,6 +531,7 @@ def main():
         try:
             run(driver, f"http://127.0.0.1:{server.server_address[1]}/", page, downloads, args)
             check_meters_by_message(driver, f"http://127.0.0.1:{plain_server.server_address[1]}/")
+            drawn_from_table.check_drawing_follows_table(driver, page, serve, check)
             check_offline(driver, page, scratch, args)
         finally:
             logs = driver.get_log("browser")

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "WindowDesign.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace vell
 {
 
-// Every position in the window is given in a fixed 720 x 460 design space, which is also the
-// window's initial size in pixels; layout and painting scale it to the actual size.
-inline constexpr int designWidth = 720;
-inline constexpr int designHeight = 460;
+// Every position in the window is given in a fixed design space, which is also the window's
+// initial size in pixels; layout and painting scale it to the actual size.
+inline constexpr int designWidth = (int) design::width;
+inline constexpr int designHeight = (int) design::height;
 
 struct DesignScale
 {
@@ -23,11 +25,21 @@ struct DesignScale
 
 // The smallest pixel rectangle that holds the scaled design rectangle, so a control never ends up
 // a pixel short of the area drawn for it.
+inline juce::Rectangle<float> toRectangle (design::Box box) noexcept
+{
+    return { box.x, box.y, box.width, box.height };
+}
+
 inline juce::Rectangle<int> toComponentBounds (juce::Rectangle<float> designArea, DesignScale scale) noexcept
 {
     const juce::Rectangle<float> scaled { designArea.getX() * scale.x, designArea.getY() * scale.y,
                                           designArea.getWidth() * scale.x, designArea.getHeight() * scale.y };
     return scaled.getSmallestIntegerContainer();
+}
+
+inline juce::Rectangle<int> toComponentBounds (design::Box designArea, DesignScale scale) noexcept
+{
+    return toComponentBounds (toRectangle (designArea), scale);
 }
 
 } // namespace vell

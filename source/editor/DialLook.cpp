@@ -2,27 +2,12 @@
 
 #include "Palette.h"
 #include "UiFonts.h"
+#include "WindowDesign.h"
 
 namespace vell
 {
 namespace
 {
-
-const juce::Colour tickColour { 0xff82708eu };
-const juce::Colour trackColour { 0xff55455fu };
-const juce::Colour knobShadowColour { 0xff100c17u };
-const juce::Colour knobTopLeftColour { 0xff41344du }; // mixed with the accent
-const juce::Colour knobBottomRightColour { 0xff251d30u };
-const juce::Colour knobRimColour { 0xff756382u };
-const juce::Colour knobInnerRingColour { 0xff4f405cu };
-
-constexpr int tickCount = 11;
-constexpr float knobRadiusOfArea = 0.398f;
-constexpr float knobDiameterOfRadius = 1.53f;
-
-constexpr float minimumControlFontHeight = 11.0f;
-constexpr float maximumControlFontHeight = 17.0f;
-constexpr float controlFontOfHeight = 0.57f;
 
 // Shrinking never gives a negative size.
 juce::Rectangle<float> shrunk (juce::Rectangle<float> area, float amount)
@@ -33,7 +18,8 @@ juce::Rectangle<float> shrunk (juce::Rectangle<float> area, float amount)
 
 juce::Font controlFont (int height)
 {
-    const auto size = juce::jlimit (minimumControlFontHeight, maximumControlFontHeight, controlFontOfHeight * (float) height);
+    const auto& controls = design::controls;
+    const auto size = juce::jlimit (controls.smallestFont, controls.largestFont, controls.fontOfHeight * (float) height);
     return makeUiFont (size, juce::Font::bold);
 }
 
@@ -61,55 +47,59 @@ struct Dial
 void TavornEditor::DialLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosition,
                                                float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
+    const auto& look = design::dial;
     const Dial dial { (float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f,
-                      (float) std::min (width, height) * knobRadiusOfArea };
+                      (float) std::min (width, height) * look.radiusOfArea };
     const auto r = dial.radius;
     const auto span = rotaryEndAngle - rotaryStartAngle;
     const auto valueAngle = rotaryStartAngle + span * sliderPosition;
     const auto accent = slider.findColour (juce::Slider::rotarySliderFillColourId);
 
-    g.setColour (tickColour);
+    g.setColour (juce::Colour (look.tickColour));
 
-    for (int i = 0; i < tickCount; ++i)
+    for (int i = 0; i < look.ticks; ++i)
     {
-        const auto angle = rotaryStartAngle + span * (float) i / (float) (tickCount - 1);
-        const bool major = i == 0 || i == (tickCount - 1) / 2 || i == tickCount - 1;
-        g.drawLine ({ dial.pointAt (angle, r + (major ? 5.0f : 7.0f)), dial.pointAt (angle, r + 9.0f) }, 1.0f);
+        const auto angle = rotaryStartAngle + span * (float) i / (float) (look.ticks - 1);
+        const bool major = i == 0 || i == (look.ticks - 1) / 2 || i == look.ticks - 1;
+        g.drawLine ({ dial.pointAt (angle, r + (major ? look.majorTickFrom : look.minorTickFrom)), dial.pointAt (angle, r + look.tickTo) },
+                    look.tickWidth);
     }
 
-    dial.strokeArc (g, r, rotaryStartAngle, rotaryEndAngle, 4.0f, trackColour);
+    dial.strokeArc (g, r, rotaryStartAngle, rotaryEndAngle, look.trackWidth, juce::Colour (look.trackColour));
 
     if (sliderPosition > 0.0f)
     {
-        dial.strokeArc (g, r, rotaryStartAngle, valueAngle, 8.0f, accent.withAlpha (0.12f));
-        dial.strokeArc (g, r, rotaryStartAngle, valueAngle, 4.0f, accent);
+        dial.strokeArc (g, r, rotaryStartAngle, valueAngle, look.glowWidth, accent.withAlpha (look.glowAlpha));
+        dial.strokeArc (g, r, rotaryStartAngle, valueAngle, look.trackWidth, accent);
     }
 
-    const auto d = r * knobDiameterOfRadius;
+    const auto d = r * look.knobOfRadius;
     const juce::Rectangle<float> knob { dial.cx - d / 2.0f, dial.cy - d / 2.0f, d, d };
+    const auto& shadow = look.knobShadow;
 
-    g.setColour (knobShadowColour);
-    g.fillEllipse (knob.getX() - 3.0f, knob.getY() - 1.0f, d + 6.0f, d + 6.0f);
+    g.setColour (juce::Colour (look.knobShadowColour));
+    g.fillEllipse (knob.getX() + shadow.x, knob.getY() + shadow.y, d + shadow.width, d + shadow.height);
 
-    g.setGradientFill (juce::ColourGradient (accent.interpolatedWith (knobTopLeftColour, 0.92f), knob.getX(), knob.getY(),
-                                             knobBottomRightColour, knob.getRight(), knob.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (accent.interpolatedWith (juce::Colour (look.knobTopLeftColour), look.knobTopLeftMix),
+                                             knob.getX(), knob.getY(), juce::Colour (look.knobBottomRightColour),
+                                             knob.getRight(), knob.getBottom(), false));
     g.fillEllipse (knob);
 
-    g.setColour (knobRimColour);
-    g.drawEllipse (shrunk (knob, 0.5f), 1.0f);
-    g.setColour (knobInnerRingColour);
-    g.drawEllipse (shrunk (knob, 5.0f), 1.0f);
+    g.setColour (juce::Colour (look.rimColour));
+    g.drawEllipse (shrunk (knob, look.rimInset), look.ringWidth);
+    g.setColour (juce::Colour (look.innerRingColour));
+    g.drawEllipse (shrunk (knob, look.innerRingInset), look.ringWidth);
 
     const bool focused = slider.hasKeyboardFocus (false);
 
     if (focused || slider.isMouseOverOrDragging (false))
     {
-        g.setColour (accent.withAlpha (focused ? 0.9f : 0.55f));
-        g.drawEllipse (knob.expanded (2.0f), 1.0f);
+        g.setColour (accent.withAlpha (focused ? look.focusAlpha : look.hoverAlpha));
+        g.drawEllipse (knob.expanded (look.hoverRingOutset), look.ringWidth);
     }
 
     g.setColour (accent);
-    g.drawLine ({ dial.pointAt (valueAngle, 0.48f * r), dial.pointAt (valueAngle, 0.67f * r) }, 2.6f);
+    g.drawLine ({ dial.pointAt (valueAngle, look.pointerFrom * r), dial.pointAt (valueAngle, look.pointerTo * r) }, look.pointerWidth);
 }
 
 void TavornEditor::DialLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
@@ -125,10 +115,10 @@ void TavornEditor::DialLook::drawButtonBackground (juce::Graphics& g, juce::Butt
         fill = fill.brighter (0.12f);
 
     g.setColour (fill);
-    g.fillRoundedRectangle (bounds, 4.0f);
+    g.fillRoundedRectangle (bounds, design::controls.buttonCorner);
 
     g.setColour (button.hasKeyboardFocus (true) ? palette::massAccent : palette::outlineColour.brighter (0.18f));
-    g.drawRoundedRectangle (bounds, 4.0f, 1.0f);
+    g.drawRoundedRectangle (bounds, design::controls.buttonCorner, 1.0f);
 }
 
 juce::Font TavornEditor::DialLook::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -144,7 +134,7 @@ juce::Font TavornEditor::DialLook::getComboBoxFont (juce::ComboBox& box)
 juce::Label* TavornEditor::DialLook::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
-    label->setFont (makeNumberFont (slider.isRotary() ? 17.0f : 14.0f, juce::Font::bold));
+    label->setFont (makeFont (slider.isRotary() ? design::controls.dialValueFont : design::controls.detailValueFont));
     return label;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DesignSpace.h"
+#include "WindowDesign.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vell
@@ -14,16 +17,16 @@ namespace vell
 void drawHeader (juce::Graphics& g, const juce::Drawable* identity, const juce::Image& brandImage);
 
 // A MASS or LIFT card: background, title row, subtitle and the meter strip with its bar.
-void drawMacroCard (juce::Graphics& g, juce::Rectangle<float> card, const juce::String& title, const juce::String& subtitle,
-                    const juce::String& meterLabel, const juce::String& valueText, float proportion, juce::Colour accent);
+void drawMacroCard (juce::Graphics& g, juce::Rectangle<float> card, const design::CardWords& words,
+                    const juce::String& valueText, float proportion, juce::Colour accent);
 
 // The footer panel with its divider.
 void drawFooter (juce::Graphics& g);
 
-// An input or output level readout with its bar, left edge at x.
-void drawLevelMeter (juce::Graphics& g, const juce::String& label, float linearLevel, float x);
+// An input or output level readout with its bar, placed from its origin.
+void drawLevelMeter (juce::Graphics& g, const juce::String& label, float linearLevel, design::Point origin);
 
-// Thirty-six segments; proportion 1 lights them all.
+// The table's segments across the area; proportion 1 lights them all.
 void drawSegmentBar (juce::Graphics& g, juce::Rectangle<float> area, float proportion, juce::Colour colour);
 
 // The Mass settings panel's backdrop and labels, behind its three controls.
@@ -31,17 +34,12 @@ void drawMassSettingsPanel (juce::Graphics& g);
 
 namespace drawing
 {
-    const juce::Rectangle<float> identityArea { 24.0f, 13.0f, 216.0f, 48.0f };
-    const juce::Rectangle<int> brandArea { 571, 19, 126, 35 };
-    const juce::Rectangle<float> massCardArea { 24.0f, 87.0f, 329.0f, 282.0f };
-    const juce::Rectangle<float> liftCardArea { 367.0f, 87.0f, 329.0f, 282.0f };
-    const juce::Rectangle<float> massSettingsPanelArea { 149.0f, 156.0f, 190.0f, 144.0f };
-    constexpr float inputMeterX = 70.0f;
-    constexpr float outputMeterX = 413.0f;
+    const juce::Rectangle<float> massCardArea = toRectangle (design::card.mass);
+    const juce::Rectangle<float> liftCardArea = toRectangle (design::card.lift);
 
-    const juce::Colour unlitSegmentColour { 0xff392f43u };
-    const juce::Colour levelColour { 0xffd1c3ddu };
-    const juce::Colour fullScaleLevelColour { 0xffff826fu };
+    const juce::Colour unlitSegmentColour { design::segmentBar.unlitColour };
+    const juce::Colour levelColour { design::levelMeter.colour };
+    const juce::Colour fullScaleLevelColour { design::levelMeter.fullScaleColour };
 } // namespace drawing
 
 } // namespace vell

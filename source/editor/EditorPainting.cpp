@@ -19,9 +19,8 @@ void TavornEditor::paint (juce::Graphics& g)
 
     drawHeader (g, identityDrawable.get(), brandImage);
 
-    drawMacroCard (g, drawing::massCardArea, "MASS", "Compression & saturation", "Gain reduction",
-                   gainReductionText (shownGainReductionDb), gainReductionProportion (shownGainReductionDb),
-                   palette::massAccent);
+    drawMacroCard (g, drawing::massCardArea, design::massWords, gainReductionText (shownGainReductionDb),
+                   gainReductionProportion (shownGainReductionDb), palette::massAccent);
 
     if (isMassSettingsOpen())
         drawMassSettingsPanel (g);
@@ -29,15 +28,12 @@ void TavornEditor::paint (juce::Graphics& g)
     // The subtitle and meter label follow the cached style parameters, so they change with the
     // next repaint.
     const bool risingLayer = liftStyleHasRisingLayer[(size_t) liftStyleFor (liftProfileIndex, liftAscendOn, liftBloomOn)];
-    drawMacroCard (g, drawing::liftCardArea, "LIFT",
-                   risingLayer ? "Reverb bloom & rising layer" : "Filter sweep & ambience",
-                   risingLayer ? "Reverb + rise" : "Ambience",
-                   highPassText (shownLiftHighPassHz), levelProportion (shownAmbienceLevel),
-                   palette::liftAccent);
+    drawMacroCard (g, drawing::liftCardArea, risingLayer ? design::liftRisingWords : design::liftWords,
+                   highPassText (shownLiftHighPassHz), levelProportion (shownAmbienceLevel), palette::liftAccent);
 
     drawFooter (g);
-    drawLevelMeter (g, "Input", shownInputPeak, drawing::inputMeterX);
-    drawLevelMeter (g, "Output", shownOutputPeak, drawing::outputMeterX);
+    drawLevelMeter (g, design::levelMeter.inputLabel, shownInputPeak, design::levelMeter.inputOrigin);
+    drawLevelMeter (g, design::levelMeter.outputLabel, shownOutputPeak, design::levelMeter.outputOrigin);
 }
 
 void TavornEditor::timerCallback()

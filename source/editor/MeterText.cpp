@@ -19,14 +19,14 @@ juce::String levelNumberText (float linearLevel)
     const auto db = levelToMeterDb (linearLevel);
 
     if (db <= meterFloorDb)
-        return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92\xe2\x88\x9e")); // U+2212 U+221E
+        return juce::String (juce::CharPointer_UTF8 (design::meterScale.silence));
 
     return juce::String (db, 1);
 }
 
 juce::String levelMeterText (float linearLevel)
 {
-    return levelNumberText (linearLevel) + " dBFS";
+    return levelNumberText (linearLevel) + design::meterScale.levelUnit;
 }
 
 bool isAtOrAboveFullScale (float linearLevel) noexcept
@@ -36,7 +36,7 @@ bool isAtOrAboveFullScale (float linearLevel) noexcept
 
 float levelProportion (float linearLevel) noexcept
 {
-    return (levelToMeterDb (linearLevel) + 60.0f) / 60.0f;
+    return (levelToMeterDb (linearLevel) - meterFloorDb) / -meterFloorDb;
 }
 
 float shownGainReductionDb (float gainReductionDb) noexcept
@@ -49,7 +49,7 @@ float shownGainReductionDb (float gainReductionDb) noexcept
 
 juce::String gainReductionText (float gainReductionDb)
 {
-    return juce::String (shownGainReductionDb (gainReductionDb), 1) + " dB";
+    return juce::String (shownGainReductionDb (gainReductionDb), 1) + design::meterScale.reductionUnit;
 }
 
 float gainReductionProportion (float gainReductionDb) noexcept
@@ -60,17 +60,17 @@ float gainReductionProportion (float gainReductionDb) noexcept
 juce::String frequencyText (float hz)
 {
     if (hz >= 1000.0f)
-        return juce::String (hz * 0.001f, 2) + " kHz";
+        return juce::String (hz * 0.001f, 2) + design::meterScale.kilohertzUnit;
 
-    return juce::String ((int) std::lround (hz)) + " Hz";
+    return juce::String ((int) std::lround (hz)) + design::meterScale.hertzUnit;
 }
 
 juce::String highPassText (float hz)
 {
     if (std::isfinite (hz) && hz > 0.0f)
-        return "HP " + frequencyText (hz);
+        return design::meterScale.highPassPrefix + frequencyText (hz);
 
-    return "Full range";
+    return design::meterScale.noHighPass;
 }
 
 int litSegmentCount (float proportion) noexcept

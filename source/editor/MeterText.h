@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowDesign.h"
+
 #include <juce_core/juce_core.h>
 
 namespace vell
@@ -9,10 +11,10 @@ namespace vell
 // functions, message thread. A value that is not finite is shown as silence (0, no high-pass,
 // or minus infinity), never as text like "nan".
 
-inline constexpr float meterFloorDb = -60.0f;
-inline constexpr float fullBarGainReductionDb = 12.0f;
-inline constexpr float gainReductionShownFromDb = 0.05f;
-inline constexpr int segmentsPerBar = 36;
+inline constexpr float meterFloorDb = design::meterScale.floorDb;
+inline constexpr float fullBarGainReductionDb = design::meterScale.fullBarGainReductionDb;
+inline constexpr float gainReductionShownFromDb = design::meterScale.gainReductionShownFromDb;
+inline constexpr int segmentsPerBar = design::segmentBar.segments;
 
 // 20 log10 (level), limited below at the floor; silence and non-finite levels read as the floor.
 float levelToMeterDb (float linearLevel) noexcept;

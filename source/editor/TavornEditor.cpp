@@ -3,6 +3,7 @@
 #include "DesignSpace.h"
 #include "EmbeddedArtwork.h"
 #include "Palette.h"
+#include "WindowDesign.h"
 #include "lift/LiftVoiceCatalogue.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
@@ -13,38 +14,19 @@ namespace vell
 namespace
 {
 
-// The dials sweep 270 degrees, clockwise from the lower left, with the gap at the bottom.
-constexpr float dialStartAngle = 3.926991f; // 225 degrees from twelve o'clock
-constexpr float dialEndAngle = 8.63938f;    // 495 degrees: 135 degrees one turn later
 constexpr int dialDragPixelsForFullRange = 200;
-
-// Value boxes keep their pixel size at every window scale so the numbers stay readable.
-constexpr int dialTextBoxWidth = 86;
-constexpr int dialTextBoxHeight = 24;
-constexpr int detailTextBoxWidth = 64;
-constexpr int detailTextBoxHeight = 23;
 
 constexpr float selectorOutlineBrightening = 0.18f;
 constexpr float settingsButtonOnTint = 0.13f;
 
-constexpr int minimumWidth = 576; // 0.8 of the design size
-constexpr int minimumHeight = 368;
-constexpr int maximumWidth = 1152; // 1.6 of the design size
-constexpr int maximumHeight = 736;
+constexpr int minimumWidth = (int) (design::smallestScale * design::width);
+constexpr int minimumHeight = (int) (design::smallestScale * design::height);
+constexpr int maximumWidth = (int) (design::largestScale * design::width);
+constexpr int maximumHeight = (int) (design::largestScale * design::height);
 
 constexpr int meterRefreshHz = 30;
 
-namespace layout
-{
-    const juce::Rectangle<float> massDialClosed { 103.0f, 151.0f, 171.0f, 149.0f };
-    const juce::Rectangle<float> massDialOpen { 42.0f, 164.0f, 101.0f, 130.0f };
-    const juce::Rectangle<float> liftDial { 446.0f, 151.0f, 171.0f, 149.0f };
-    const juce::Rectangle<float> massSettingsButton { 239.0f, 105.0f, 99.0f, 24.0f };
-    const juce::Rectangle<float> liftStyleBox { 582.0f, 105.0f, 99.0f, 24.0f };
-    const juce::Rectangle<float> massVoicingBox { 241.0f, 166.0f, 85.0f, 22.0f };
-    const juce::Rectangle<float> massToneSlider { 160.0f, 211.0f, 166.0f, 25.0f };
-    const juce::Rectangle<float> massDriveSlider { 160.0f, 269.0f, 166.0f, 25.0f };
-} // namespace layout
+const auto& layout = design::controls;
 
 } // namespace
 
@@ -102,7 +84,7 @@ void TavornEditor::configureMacroDial (juce::Slider& slider, const juce::String&
     slider.setLookAndFeel (&dialLook);
 
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setRotaryParameters (dialStartAngle, dialEndAngle, true);
+    slider.setRotaryParameters (design::dial.startAngle, design::dial.endAngle, true);
 
     // Both macros rest at 0, the bottom of their range; Alt-click does the same as a double-click.
     slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
@@ -114,7 +96,7 @@ void TavornEditor::configureMacroDial (juce::Slider& slider, const juce::String&
     slider.setColour (juce::Slider::textBoxBackgroundColourId, palette::panelColour);
     slider.setColour (juce::Slider::textBoxOutlineColourId, accent.withAlpha (0.4f));
 
-    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, dialTextBoxWidth, dialTextBoxHeight);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, (int) layout.dialValueBox.width, (int) layout.dialValueBox.height);
     addAndMakeVisible (slider);
 }
 
@@ -130,7 +112,7 @@ void TavornEditor::configureDetailSlider (juce::Slider& slider, const juce::Stri
     slider.setLookAndFeel (&dialLook);
 
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, detailTextBoxWidth, detailTextBoxHeight);
+    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, (int) layout.detailValueBox.width, (int) layout.detailValueBox.height);
 
     slider.setColour (juce::Slider::backgroundColourId, palette::outlineColour);
     slider.setColour (juce::Slider::trackColourId, palette::massAccent.withAlpha (0.65f));
@@ -249,15 +231,15 @@ void TavornEditor::resized()
 {
     const auto scale = DesignScale::forSize (getWidth(), getHeight());
 
-    massDial.setBounds (toComponentBounds (isMassSettingsOpen() ? layout::massDialOpen : layout::massDialClosed, scale));
-    liftDial.setBounds (toComponentBounds (layout::liftDial, scale));
-    massSettingsButton.setBounds (toComponentBounds (layout::massSettingsButton, scale));
-    liftStyleBox.setBounds (toComponentBounds (layout::liftStyleBox, scale));
+    massDial.setBounds (toComponentBounds (isMassSettingsOpen() ? layout.massDialOpen : layout.massDialClosed, scale));
+    liftDial.setBounds (toComponentBounds (layout.liftDial, scale));
+    massSettingsButton.setBounds (toComponentBounds (layout.massSettingsButton, scale));
+    liftStyleBox.setBounds (toComponentBounds (layout.liftStyleBox, scale));
 
     // The panel's controls are placed even while hidden, so opening it moves nothing but the dial.
-    massVoicingBox.setBounds (toComponentBounds (layout::massVoicingBox, scale));
-    massToneSlider.setBounds (toComponentBounds (layout::massToneSlider, scale));
-    massDriveSlider.setBounds (toComponentBounds (layout::massDriveSlider, scale));
+    massVoicingBox.setBounds (toComponentBounds (layout.massVoicingBox, scale));
+    massToneSlider.setBounds (toComponentBounds (layout.massToneSlider, scale));
+    massDriveSlider.setBounds (toComponentBounds (layout.massDriveSlider, scale));
 }
 
 } // namespace vell

@@ -134,6 +134,12 @@ juce::Font makeNumberFont (float height, int styleFlags)
     return makeNamedFont (numberTypefaceName, height, styleFlags);
 }
 
+juce::Font makeFont (design::Font font)
+{
+    const auto style = font.bold ? juce::Font::bold : juce::Font::plain;
+    return font.face == design::Face::numbers ? makeNumberFont (font.height, style) : makeUiFont (font.height, style);
+}
+
 juce::Typeface::Ptr standInTypefaceFor (const juce::Font& font)
 {
     return StandInTypefaces::getInstance()->find (font.getTypefaceName(), font.isBold());

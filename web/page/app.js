@@ -2,7 +2,11 @@
 // listener's own file, bypass, and an offline render of the whole file to a float WAV.
 import { TavornEngine } from './src/engine.js';
 import { readAudioFile, encodeFloatWav, quotedName, RefusedFile } from './src/wav.js';
-import { paintBackdrop, paintDial, colour, meterText, layouts } from './drawing.js';
+import { paintBackdrop, paintDial } from './drawing.js';
+import { layouts } from './layouts.js';
+import { design } from './design.js';
+import { placeControls } from './controls.js';
+import { meterText } from './meter-text.js';
 
 const $ = (id) => document.getElementById(id);
 const status = (message) => { $('status').textContent = message; };
@@ -148,41 +152,35 @@ const details = [...document.querySelectorAll('.detail input[data-parameter]')].
     return { slider, output: slider.parentElement.querySelector('.value'), name: parameter.id, parameter };
 });
 
-function layoutMassDial() {
-    // The dial's rectangle without the 24-pixel value box under it.
-    const [x, y, w, h] = settingsOpen ? [42, 164, 101, 130] : [103, 151, 171, 149];
-    Object.assign(dials[0].element.style, { left: `${x}px`, top: `${y}px`, width: `${w}px` });
-    Object.assign(dials[0].canvas, { width: w, height: h - 24 });
-}
-
 $('massSettings').addEventListener('click', () => {
     settingsOpen = !settingsOpen;
     $('massSettings').textContent = settingsOpen ? 'Done' : 'Tone / Drive';
     $('massSettings').classList.toggle('open', settingsOpen);
     for (const element of document.querySelectorAll('.panel')) element.hidden = !settingsOpen;
-    layoutMassDial();
+    placeControls(layout, settingsOpen);
     showSettings();
 });
 
 $('bypass').addEventListener('click', () => set('bypass', settings.bypass ? 0 : 1));
 
-// The plug-in's window scales between 0.8 and 1.6 of its design size, keeping its proportions;
-// here it also keeps the transport on screen below it. A screen too narrow for the smallest
-// size gets the cards one above the other instead, to scroll through vertically.
+// The plug-in's window scales between the design table's smallest and largest scales, keeping
+// its proportions; here it also keeps the transport on screen below it. A screen too narrow for
+// the smallest size gets the cards one above the other instead, to scroll through vertically.
 function fitWindow() {
-    const narrow = window.innerWidth < 0.8 * layouts.wide.width + 32;
+    const narrow = window.innerWidth < design.smallestScale * layouts.wide.width + 32;
     const chosen = narrow ? layouts.narrow : layouts.wide;
     if (chosen !== layout) {
         layout = chosen;
         $('window').classList.toggle('narrow', narrow);
-        Object.assign($('backdrop'), { width: layout.width, height: layout.height });
+        placeControls(layout, settingsOpen);
         repaint();
     }
     const below = $('transport').offsetHeight + $('status').offsetHeight + $('meterPath').offsetHeight + $('hint').offsetHeight
         + 4 * 12 + 2 * 16;
     const byWidth = (window.innerWidth - 32) / layout.width;
     const byHeight = (window.innerHeight - below) / layout.height;
-    const scale = narrow ? Math.min(1.6, byWidth) : Math.min(1.6, Math.max(0.8, Math.min(byWidth, byHeight)));
+    const scale = narrow ? Math.min(design.largestScale, byWidth)
+        : Math.min(design.largestScale, Math.max(design.smallestScale, Math.min(byWidth, byHeight)));
     // The transform leaves the layout box at the design size: the margins give it the scaled size.
     Object.assign($('window').style, {
         transform: `scale(${scale})`,
@@ -393,7 +391,6 @@ if ('serviceWorker' in navigator)
 // What the window shows, for the page's browser test and for anyone at the console.
 window.tavorn = { settings, meters, meterPath, description, layout: () => (layout === layouts.narrow ? 'narrow' : 'wide') };
 
-layoutMassDial();
 fitWindow();
 showSettings();
 await loadDemo();

@@ -1,96 +1,119 @@
-// The window's painting in its 720 x 460 design space (or the narrow one below): header, the MASS and LIFT cards with
-// their meters, the footer's level meters, the settings panel's backdrop, and the dials.
+// The window's painting from the editor's own design table (design.js, written at build time from
+// source/editor/WindowDesign.h): the header with its artwork, the MASS and LIFT cards with their
+// meters, the footer's level meters, the settings panel's backdrop, and the dials. Every position,
+// size, shade, font and word comes from the table; the narrow layout only moves what it draws.
+import { design } from './design.js';
+import { colour, rgba, mix } from './shades.js';
+import { cssFont } from './fonts.js';
+import { layouts } from './layouts.js';
+import { highPassText, isFullScale, levelProportion, levelText, litSegments, reductionProportion, reductionText } from './meter-text.js';
 
-const css = getComputedStyle(document.documentElement);
-const colour = (name) => css.getPropertyValue(`--${name}`).trim();
+const moved = ({ x, y, width, height }, dx, dy) => ({ x: x + dx, y: y + dy, width, height });
+const inset = ({ x, y, width, height }, by) => ({ x: x + by, y: y + by, width: width - 2 * by, height: height - 2 * by });
 
-// Colour helpers: #rrggbb in, rgba()/hex out.
-function rgb(hex) { const n = parseInt(hex.slice(1), 16); return [(n >> 16) & 255, (n >> 8) & 255, n & 255]; }
-function rgba(hex, alpha) { const [r, g, b] = rgb(hex); return `rgba(${r},${g},${b},${alpha})`; }
-function mix(hexA, hexB, amount) {
-    const a = rgb(hexA), b = rgb(hexB);
-    return `rgb(${a.map((v, i) => Math.round(v + (b[i] - v) * amount)).join(',')})`;
-}
-
-function roundedRect(g, x, y, w, h, r) {
+function roundedRect(g, { x, y, width, height }, corner) {
     g.beginPath();
-    g.roundRect(x, y, Math.max(0, w), Math.max(0, h), r);
+    g.roundRect(x, y, Math.max(0, width), Math.max(0, height), corner);
 }
 
-function text(g, value, font, fill, x, y, w, h, align = 'left') {
-    g.font = font;
+function ellipse(g, { x, y, width, height }) {
+    g.beginPath();
+    g.ellipse(x + width / 2, y + height / 2, Math.max(0, width / 2), Math.max(0, height / 2), 0, 0, 2 * Math.PI);
+}
+
+// A line of the table ({ box, font, align }), moved by (dx, dy).
+function text(g, value, line, fill, dx = 0, dy = 0) {
+    const { x, y, width, height } = moved(line.box, dx, dy);
+    g.font = cssFont(line.font);
     g.fillStyle = fill;
     g.textBaseline = 'middle';
-    g.textAlign = align;
-    g.fillText(value, align === 'right' ? x + w : x, y + h / 2);
+    g.textAlign = line.align;
+    g.fillText(value, line.align === 'right' ? x + width : x, y + height / 2);
 }
 
-const ui = (size, bold) => `${bold ? 'bold ' : ''}${size}px "Segoe UI", "Open Sans", sans-serif`;
-const mono = (size) => `${size}px Consolas, "JetBrains Mono", monospace`;
+// A filled rounded panel with a one-pixel outline inside its edge.
+function panel(g, box, corner) {
+    g.fillStyle = colour('panelColour');
+    roundedRect(g, box, corner); g.fill();
+    g.strokeStyle = colour('outlineColour'); g.lineWidth = 1;
+    roundedRect(g, inset(box, 0.5), corner); g.stroke();
+}
 
-function segmentBar(g, x, y, w, h, proportion, fill) {
-    const pitch = w / 36;
-    const lit = Math.min(36, Math.max(0, Math.round(proportion * 36)));
-    for (let i = 0; i < 36; ++i) {
-        g.fillStyle = i < lit ? rgba(fill, 0.53 + 0.47 * i / 36) : '#392f43';
-        roundedRect(g, x + i * pitch, y, pitch - 2, h, 1.2);
+// The header's two pictures, as the editor's window draws them; a missing identity leaves its
+// title in words, a missing brand leaves nothing.
+const picture = (source) => { const image = new Image(); image.src = source; return image.decode().then(() => image, () => null); };
+const [identityPicture, brandPicture] = await Promise.all([picture('identity.svg'), picture('brand.png')]);
+
+// As large as fits the box, centred in it.
+function drawWithin(g, image, { x, y, width, height }) {
+    const scale = Math.min(width / image.naturalWidth, height / image.naturalHeight);
+    const w = image.naturalWidth * scale, h = image.naturalHeight * scale;
+    g.drawImage(image, x + (width - w) / 2, y + (height - h) / 2, w, h);
+}
+
+// The band and its rule reach the window's right edge.
+function header(g, layout) {
+    const look = design.header;
+    const stretch = layout.width - design.width;
+    const band = g.createLinearGradient(look.shadeFrom.x, look.shadeFrom.y, look.shadeTo.x, look.shadeTo.y);
+    band.addColorStop(0, look.shadeFromColour); band.addColorStop(1, look.shadeToColour);
+    g.fillStyle = band;
+    g.fillRect(look.band.x, look.band.y, look.band.width + stretch, look.band.height);
+    const { x, y, width, height } = look.rule;
+    const rule = g.createLinearGradient(x, y, x + width + stretch, y);
+    rule.addColorStop(0, rgba(colour('massAccent'), look.ruleMassAlpha)); rule.addColorStop(1, rgba(colour('liftAccent'), look.ruleLiftAlpha));
+    g.fillStyle = rule;
+    g.fillRect(x, y, width + stretch, height);
+    if (identityPicture) drawWithin(g, identityPicture, look.identity);
+    else text(g, look.title.text, look.title, colour('textColour'));
+    if (brandPicture) drawWithin(g, brandPicture, layout.brand);
+}
+
+function segmentBar(g, box, proportion, fill) {
+    const { segments, gap, corner, firstAlpha, alphaRise, unlitColour } = design.segmentBar;
+    const pitch = box.width / segments;
+    const lit = litSegments(proportion);
+    for (let i = 0; i < segments; ++i) {
+        g.fillStyle = i < lit ? rgba(fill, firstAlpha + alphaRise * i / segments) : unlitColour;
+        roundedRect(g, { x: box.x + i * pitch, y: box.y, width: pitch - gap, height: box.height }, corner);
         g.fill();
     }
 }
 
-function card(g, x, title, subtitle, label, value, proportion, accent) {
-    const y = 87, w = 329, h = 282;
-    const gradient = g.createLinearGradient(x, y, x, y + h);
-    gradient.addColorStop(0, mix(accent, '#2b2334', 0.94));
-    gradient.addColorStop(1, '#211a2a');
-    g.fillStyle = gradient;
-    roundedRect(g, x, y, w, h, 10); g.fill();
-    g.strokeStyle = mix(accent, colour('outlineColour'), 0.86); g.lineWidth = 1;
-    roundedRect(g, x + 0.5, y + 0.5, w - 1, h - 1, 10); g.stroke();
+function card(g, box, words, value, proportion, accent) {
+    const look = design.card;
+    const { x, y } = box;
+    const shade = g.createLinearGradient(x, y, x, y + box.height);
+    shade.addColorStop(0, mix(accent, look.topColour, look.topColourMix));
+    shade.addColorStop(1, look.bottomColour);
+    g.fillStyle = shade;
+    roundedRect(g, box, look.corner); g.fill();
+    g.strokeStyle = mix(accent, colour('outlineColour'), look.outlineMix); g.lineWidth = 1;
+    roundedRect(g, inset(box, 0.5), look.corner); g.stroke();
     g.fillStyle = accent;
-    roundedRect(g, x + 18, y + 19, 3, 19, 1.5); g.fill();
-    text(g, title, ui(25, true), colour('textColour'), x + 30, 101, 270, 27);
-    text(g, subtitle, ui(14), colour('mutedTextColour'), x + 18, 133, 285, 17);
-    g.fillStyle = colour('panelColour');
-    roundedRect(g, x + 14, 312, w - 28, 45, 6); g.fill();
-    g.strokeStyle = colour('outlineColour');
-    roundedRect(g, x + 14.5, 312.5, w - 29, 44, 6); g.stroke();
-    text(g, label, ui(12, true), colour('mutedTextColour'), x + 25, 318, 121, 16);
-    text(g, value, mono(12), accent, x + 116, 318, w - 141, 16, 'right');
-    segmentBar(g, x + 25, 341, w - 50, 5, proportion, accent);
+    roundedRect(g, moved(look.tab, x, y), look.tabCorner); g.fill();
+    text(g, words.title, look.title, colour('textColour'), x, y);
+    text(g, words.subtitle, look.subtitle, colour('mutedTextColour'), x, y);
+    panel(g, moved(look.meterStrip, x, y), look.meterStripCorner);
+    text(g, words.meterLabel, look.meterLabel, colour('mutedTextColour'), x, y);
+    text(g, value, look.meterValue, accent, x, y);
+    segmentBar(g, moved(look.meterBar, x, y), proportion, accent);
 }
 
-const decibels = (level) => (level > 0 ? Math.max(-60, 20 * Math.log10(level)) : -60);
-
-const levelText = (level) => { const d = decibels(level); return `${d <= -60 ? '\u2212\u221e' : d.toFixed(1)} dBFS`; };
-const reductionOf = (meters) => (meters.gainReductionDb < 0.05 ? 0 : meters.gainReductionDb);
-const liftReading = (meters) => (meters.liftHighPassHz > 0 ? `HP ${frequencyText(meters.liftHighPassHz)}` : 'Full range');
-
-// What the meters show, as words for a screen reader.
-export function meterText(meters) {
-    return `Input ${levelText(meters.inputPeak)}, output ${levelText(meters.outputPeak)}, `
-           + `gain reduction ${reductionOf(meters).toFixed(1)} dB, Lift ${liftReading(meters)}`;
+function levelMeter(g, label, level, origin) {
+    const look = design.levelMeter;
+    const fill = isFullScale(level) ? look.fullScaleColour : look.colour;
+    text(g, label, look.label, colour('textColour'), origin.x, origin.y);
+    text(g, levelText(level), look.value, fill, origin.x, origin.y);
+    segmentBar(g, moved(look.bar, origin.x, origin.y), levelProportion(level), fill);
 }
 
-function levelMeter(g, label, level, x) {
-    const d = decibels(level);
-    const fill = d >= 0 ? '#ff826f' : '#d1c3dd';
-    text(g, label, ui(13, true), colour('textColour'), x, 393, 70, 16);
-    text(g, levelText(level), mono(13), fill, x + 100, 393, 129, 16, 'right');
-    segmentBar(g, x, 414, 229, 6, (d + 60) / 60, fill);
+function settingsPanel(g) {
+    const look = design.settingsPanel;
+    panel(g, look.area, look.corner);
+    for (const heading of look.headings) text(g, heading.text, heading, colour('textColour'));
+    for (const hint of look.hints) text(g, hint.text, hint, colour('mutedTextColour'));
 }
-
-export function frequencyText(hz) {
-    return hz >= 1000 ? `${(hz * 0.001).toFixed(2)} kHz` : `${Math.round(hz)} Hz`;
-}
-
-// The two ways the window is laid out: the plug-in's, and for a screen narrower than the
-// plug-in's smallest size the same cards at the same size one above the other, the Lift card
-// and each level meter moved by `lift`, `input` and `output`.
-export const layouts = {
-    wide: { width: 720, height: 460, lift: [0, 0], input: [0, 0], output: [0, 0] },
-    narrow: { width: 377, height: 817, lift: [-343, 295], input: [4, 295], output: [-339, 357] },
-};
 
 function shifted(g, [dx, dy], paint) {
     g.save();
@@ -103,96 +126,74 @@ function shifted(g, [dx, dy], paint) {
 export function paintBackdrop(canvas, meters, { settingsOpen, ascend, layout = layouts.wide }) {
     const g = canvas.getContext('2d');
     const { width, height } = layout;
+    const { cardWords, footer } = design;
+    const meter = design.levelMeter;
     g.fillStyle = colour('windowColour');
     g.fillRect(0, 0, width, height);
+    header(g, layout);
 
-    const header = g.createLinearGradient(20, 0, 400, 74);
-    header.addColorStop(0, '#302235'); header.addColorStop(1, '#19151f');
-    g.fillStyle = header; g.fillRect(0, 0, width, 74);
-    const rule = g.createLinearGradient(24, 73, width - 24, 73);
-    rule.addColorStop(0, rgba(colour('massAccent'), 0.7)); rule.addColorStop(1, rgba(colour('liftAccent'), 0.36));
-    g.fillStyle = rule; g.fillRect(24, 73, width - 48, 1);
-    text(g, 'TAVORN', ui(34, true), colour('textColour'), 24, 13, 216, 48);
-    text(g, 'VELLURANT', ui(15, true), colour('mutedTextColour'), width - 149, 19, 126, 35, 'right');
-
-    const reduction = reductionOf(meters);
-    card(g, 24, 'MASS', 'Compression & saturation', 'Gain reduction', `${reduction.toFixed(1)} dB`, reduction / 12, colour('massAccent'));
-
-    if (settingsOpen) {
-        g.fillStyle = colour('panelColour');
-        roundedRect(g, 149, 156, 190, 144, 6); g.fill();
-        g.strokeStyle = colour('outlineColour');
-        roundedRect(g, 149.5, 156.5, 189, 143, 6); g.stroke();
-        text(g, 'Voicing', ui(14, true), colour('textColour'), 161, 166, 77, 21);
-        text(g, 'Tone', ui(14, true), colour('textColour'), 161, 194, 100, 17);
-        text(g, 'Warm', ui(12), colour('mutedTextColour'), 161, 235, 49, 14);
-        text(g, 'Bright', ui(12), colour('mutedTextColour'), 217, 235, 41, 14, 'right');
-        text(g, 'Input drive', ui(14, true), colour('textColour'), 161, 253, 120, 17);
-    }
-
-    shifted(g, layout.lift, () => card(g, 367, 'LIFT', ascend ? 'Reverb bloom & rising layer' : 'Filter sweep & ambience',
-                                       ascend ? 'Reverb + rise' : 'Ambience', liftReading(meters),
-                                       (decibels(meters.ambienceLevel) + 60) / 60, colour('liftAccent')));
+    card(g, design.card.mass, cardWords.mass, reductionText(meters.gainReductionDb), reductionProportion(meters.gainReductionDb),
+         colour('massAccent'));
+    if (settingsOpen) settingsPanel(g);
+    shifted(g, layout.lift, () => card(g, design.card.lift, ascend ? cardWords.liftRising : cardWords.lift,
+                                       highPassText(meters.liftHighPassHz), levelProportion(meters.ambienceLevel), colour('liftAccent')));
 
     if (layout === layouts.wide) {
-        g.fillStyle = colour('panelColour');
-        roundedRect(g, 24, 382, 672, 54, 8); g.fill();
-        g.strokeStyle = colour('outlineColour');
-        roundedRect(g, 24.5, 382.5, 671, 53, 8); g.stroke();
-        g.fillStyle = colour('outlineColour'); g.fillRect(360, 394, 1, 29);
-        levelMeter(g, 'Input', meters.inputPeak, 70);
-        levelMeter(g, 'Output', meters.outputPeak, 413);
+        panel(g, footer.panel, footer.corner);
+        const { x, y, width: w, height: h } = footer.divider;
+        g.fillStyle = colour('outlineColour'); g.fillRect(x, y, w, h);
+        levelMeter(g, meter.inputLabel, meters.inputPeak, meter.inputOrigin);
+        levelMeter(g, meter.outputLabel, meters.outputPeak, meter.outputOrigin);
         return;
     }
     // One strip for each meter, as wide as a card.
-    for (const [offset, label, level, x] of [[layout.input, 'Input', meters.inputPeak, 70], [layout.output, 'Output', meters.outputPeak, 413]]) {
-        const [dx, dy] = offset;
-        g.fillStyle = colour('panelColour');
-        roundedRect(g, 24, 382 + dy, 329, 54, 8); g.fill();
-        g.strokeStyle = colour('outlineColour');
-        roundedRect(g, 24.5, 382.5 + dy, 328, 53, 8); g.stroke();
-        shifted(g, [dx, dy], () => levelMeter(g, label, level, x));
+    for (const [offset, label, level, origin] of [[layout.input, meter.inputLabel, meters.inputPeak, meter.inputOrigin],
+                                                  [layout.output, meter.outputLabel, meters.outputPeak, meter.outputOrigin]]) {
+        panel(g, { ...moved(footer.panel, 0, offset[1]), width: design.card.mass.width }, footer.corner);
+        shifted(g, offset, () => levelMeter(g, label, level, origin));
     }
 }
-
-const startAngle = 3.926991, endAngle = 8.63938; // 225 to 495 degrees, clockwise from twelve o'clock
 
 // The hover ring only: keyboard focus is the page's own outline around the dial, which must
 // stand apart from hover.
 export function paintDial(canvas, position, accent, { hovered }) {
+    const look = design.dial;
     const g = canvas.getContext('2d');
     const w = canvas.width, h = canvas.height;
     g.clearRect(0, 0, w, h);
-    const cx = w * 0.5, cy = h * 0.5, r = Math.min(w, h) * 0.398;
-    const span = endAngle - startAngle, v = startAngle + span * position;
+    const cx = w / 2, cy = h / 2, r = Math.min(w, h) * look.radiusOfArea;
+    const start = look.startAngle, span = look.endAngle - start, v = start + span * position;
+    // Angles clockwise from twelve o'clock, as the table gives them.
     const at = (a, rho) => [cx + rho * Math.sin(a), cy - rho * Math.cos(a)];
-    const arc = (from, to, radius, width, stroke) => {
+    const arc = (from, to, width, stroke) => {
         g.beginPath();
-        g.arc(cx, cy, radius, from - Math.PI / 2, to - Math.PI / 2);
+        g.arc(cx, cy, r, from - Math.PI / 2, to - Math.PI / 2);
         g.lineWidth = width; g.lineCap = 'round'; g.strokeStyle = stroke; g.stroke();
     };
 
-    g.lineWidth = 1; g.strokeStyle = '#82708e';
-    for (let i = 0; i <= 10; ++i) {
-        const a = startAngle + span * i / 10;
-        g.beginPath(); g.moveTo(...at(a, i % 5 === 0 ? r + 5 : r + 7)); g.lineTo(...at(a, r + 9)); g.stroke();
+    g.lineWidth = look.tickWidth; g.strokeStyle = look.tickColour;
+    const last = look.ticks - 1;
+    for (let i = 0; i <= last; ++i) {
+        const a = start + span * i / last;
+        const major = i === 0 || i === Math.floor(last / 2) || i === last;
+        g.beginPath(); g.moveTo(...at(a, r + (major ? look.majorTickFrom : look.minorTickFrom))); g.lineTo(...at(a, r + look.tickTo)); g.stroke();
     }
-    arc(startAngle, endAngle, r, 4, '#55455f');
-    if (position > 0) { arc(startAngle, v, r, 8, rgba(accent, 0.12)); arc(startAngle, v, r, 4, accent); }
+    arc(start, look.endAngle, look.trackWidth, look.trackColour);
+    if (position > 0) { arc(start, v, look.glowWidth, rgba(accent, look.glowAlpha)); arc(start, v, look.trackWidth, accent); }
 
-    const d = r * 1.53, kx = cx - d / 2, ky = cy - d / 2;
-    const ellipse = (x, y, size) => { g.beginPath(); g.ellipse(x + size / 2, y + size / 2, Math.max(0, size / 2), Math.max(0, size / 2), 0, 0, 2 * Math.PI); };
-    ellipse(kx - 3, ky - 1, d + 6); g.fillStyle = '#100c17'; g.fill();
-    const body = g.createLinearGradient(kx, ky, kx + d, ky + d);
-    body.addColorStop(0, mix(accent, '#41344d', 0.92)); body.addColorStop(1, '#251d30');
-    ellipse(kx, ky, d); g.fillStyle = body; g.fill();
-    g.lineWidth = 1;
-    ellipse(kx + 0.5, ky + 0.5, d - 1); g.strokeStyle = '#756382'; g.stroke();
-    ellipse(kx + 5, ky + 5, d - 10); g.strokeStyle = '#4f405c'; g.stroke();
-    if (hovered) { ellipse(kx - 2, ky - 2, d + 4); g.strokeStyle = rgba(accent, 0.55); g.stroke(); }
+    const d = r * look.knobOfRadius;
+    const knob = { x: cx - d / 2, y: cy - d / 2, width: d, height: d };
+    const shadow = look.knobShadow;
+    ellipse(g, { x: knob.x + shadow.x, y: knob.y + shadow.y, width: d + shadow.width, height: d + shadow.height });
+    g.fillStyle = look.knobShadowColour; g.fill();
+    const body = g.createLinearGradient(knob.x, knob.y, knob.x + d, knob.y + d);
+    body.addColorStop(0, mix(accent, look.knobTopLeftColour, look.knobTopLeftMix)); body.addColorStop(1, look.knobBottomRightColour);
+    ellipse(g, knob); g.fillStyle = body; g.fill();
+    g.lineWidth = look.ringWidth;
+    ellipse(g, inset(knob, look.rimInset)); g.strokeStyle = look.rimColour; g.stroke();
+    ellipse(g, inset(knob, look.innerRingInset)); g.strokeStyle = look.innerRingColour; g.stroke();
+    if (hovered) { ellipse(g, inset(knob, -look.hoverRingOutset)); g.strokeStyle = rgba(accent, look.hoverAlpha); g.stroke(); }
 
-    g.beginPath(); g.moveTo(...at(v, 0.48 * r)); g.lineTo(...at(v, 0.67 * r));
-    g.lineWidth = 2.6; g.lineCap = 'butt'; g.strokeStyle = accent; g.stroke();
+    g.beginPath(); g.moveTo(...at(v, look.pointerFrom * r)); g.lineTo(...at(v, look.pointerTo * r));
+    g.lineWidth = look.pointerWidth; g.lineCap = 'butt'; g.strokeStyle = accent; g.stroke();
 }
-
-export { colour };
