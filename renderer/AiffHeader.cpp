@@ -89,8 +89,10 @@ HeaderReading readAiffHeader (ByteSource& source, bool compressed)
 
             if (leavesSizeOpen (size, 0x7f000000u))
                 format->promisedFrames.reset(); // its COMM count is as made up as its size
+            else if ((std::uint64_t) size < 8u + (std::uint64_t) offset)
+                return std::string ("its sound data chunk is shorter than its own offset");
             else
-                format->chunkFrames = size >= 8u + offset ? (size - 8u - offset) / format->bytesPerFrame() : 0;
+                format->chunkFrames = (size - 8u - offset) / format->bytesPerFrame();
             return *format;
         }
 
