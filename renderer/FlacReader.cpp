@@ -142,7 +142,7 @@ std::variant<std::unique_ptr<FlacReader>, std::string> FlacReader::open (ByteSou
     return reader;
 }
 
-FLAC__StreamDecoderReadStatus FlacReader::readBytes (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* self)
+FLAC__StreamDecoderReadStatus FlacReader::readBytes (const FLAC__StreamDecoder* decoding, FLAC__byte buffer[], size_t* bytes, void* self)
 {
     auto& reader = *static_cast<FlacReader*> (self);
     std::size_t given = 0;
@@ -159,7 +159,12 @@ FLAC__StreamDecoderReadStatus FlacReader::readBytes (const FLAC__StreamDecoder*,
     reader.lastBytes.insert (reader.lastBytes.end(), buffer + given - kept, buffer + given);
     if (reader.lastBytes.size() > id3v1Bytes)
         reader.lastBytes.erase (reader.lastBytes.begin(), reader.lastBytes.end() - (std::ptrdiff_t) id3v1Bytes);
-    return given == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    if (given > 0)
+        return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    // libFLAC goes on to look for a frame in what it read of the cut one, and may report lost sync
+    // there: the bytes ending inside a frame is what happened.
+    reader.endedInsideFrame = reader.endedInsideFrame || FLAC__stream_decoder_get_state (decoding) == FLAC__STREAM_DECODER_READ_FRAME;
+    return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
 }
 
 FLAC__StreamDecoderTellStatus FlacReader::tellPosition (const FLAC__StreamDecoder*, FLAC__uint64* position, void* self)
@@ -190,9 +195,9 @@ FLAC__StreamDecoderWriteStatus FlacReader::takeFrame (const FLAC__StreamDecoder*
     const auto& header = frame->header;
     // libFLAC hands on the frame it found after losing sync, and a silent one for a frame that
     // failed its checksum: either is the gap a damaged file would play with.
-    if (reader.error)
+    if (reader.error || reader.endedInsideFrame)
     {
-        reader.noteDamage (damaged (errorWords (*reader.error)));
+        reader.noteDamage (damaged (errorWords (reader.error.value_or (FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC))));
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
     // A frame that contradicts STREAMINFO is damage, not a change of format.
@@ -220,7 +225,7 @@ void FlacReader::noteError (const FLAC__StreamDecoder*, FLAC__StreamDecoderError
     // Judged once the next frame or the end shows what it was: after the last frame of a stream
     // of unknown length, it may be a tag libFLAC looks through for a frame.
     auto& reader = *static_cast<FlacReader*> (self);
-    if (! reader.error)
+    if (! reader.error && ! reader.endedInsideFrame)
         reader.error = status;
 }
 
@@ -256,7 +261,7 @@ void FlacReader::judgeEnd()
                           && lastBytes[0] == 'T' && lastBytes[1] == 'A' && lastBytes[2] == 'G';
     if (error && ! id3v1Tag)
         noteDamage (damaged (errorWords (*error)));
-    else if (totalFrames == 0 && trailing > 0 && ! id3v1Tag)
+    else if (totalFrames == 0 && (endedInsideFrame || trailing > 0) && ! id3v1Tag)
         noteDamage ("it ends inside a frame", true);
 }
 

@@ -57,7 +57,7 @@ private:
     FLAC__StreamDecoder* decoder = nullptr;
 
     std::optional<FLAC__StreamDecoderErrorStatus> error;
-    bool sawStreamInfo = false, finished = false;
+    bool sawStreamInfo = false, endedInsideFrame = false, finished = false;
     std::uint64_t totalFrames = 0;
     std::vector<std::vector<std::int32_t>> decoded; // per channel, left-justified, not yet handed out
     std::size_t decodedStart = 0;

@@ -274,4 +274,55 @@ write("promise-only.flac", b"fLaC" + bytes([0x00, 0, 0, 34]) + streaminfo + byte
       refuse="is cut short: its header promises 0.054 s of audio but it holds 0.000 s (0 frames)")
 assert (out / "promise-only.flac").stat().st_size == 64
 
+# Damaged FLAC is refused by the page and tavorn-render alike, where a decoder that resyncs would
+# play on past the damage; each file is flac's own with one thing changed.
+def flac_blocks(data):
+    """[(type, content)] of the metadata blocks, and the frames after them."""
+    blocks, at, last = [], 4, False
+    while not last:
+        last, size = data[at] & 0x80, int.from_bytes(data[at + 1:at + 4], "big")
+        blocks.append((data[at] & 0x7f, data[at + 4:at + 4 + size]))
+        at += 4 + size
+    return blocks, data[at:]
+
+
+def flac(blocks, frames):
+    return b"fLaC" + b"".join(bytes([kind | (0x80 if i == len(blocks) - 1 else 0)]) + len(content).to_bytes(3, "big") + content
+                              for i, (kind, content) in enumerate(blocks)) + frames
+
+
+blocks, frames = flac_blocks(flac_bytes)
+info = blocks[0][1]
+open_info = info[:13] + bytes([info[13] & 0xf0]) + b"\0" * 4 + info[18:]  # a total of 0: the length left open
+rate_800k = info[:10] + bytes([0xc3, 0x50, 0x00 | (info[12] & 0x0f)]) + info[13:]
+title = b"TIT2" + struct.pack(">I", 5) + b"\0\0" + b"\0Drop"
+same_flac = {"same": "flac-source.wav"}
+for name, data, what in (
+        ("id3-footer.flac", b"ID3\x04\x00\x10" + bytes([0, 0, 0, len(title)]) + title + b"3DI\x04\x00\x10" + bytes([0, 0, 0, len(title)])
+         + flac_bytes, same_flac),
+        ("two-id3.flac", b"ID3\x03\x00\x00" + bytes(4) + b"ID3\x03\x00\x00" + bytes([0, 0, 0, len(title)]) + title + flac_bytes, same_flac),
+        ("padding-first.flac", flac([(1, bytes(10))] + blocks, frames), {"refuse": "does not open with its stream information"}),
+        ("two-streaminfo.flac", flac(blocks + [(0, info)], frames), {"refuse": "does not open with its stream information"}),
+        ("block-type-127.flac", flac(blocks + [(127, bytes(4))], frames), {"refuse": "a metadata block is of a type that does not exist"}),
+        ("short-streaminfo.flac", flac([(0, info[:33])] + blocks[1:], frames), {"refuse": "its stream information is too short"}),
+        ("cut-in-metadata.flac", flac_bytes[:len(flac(blocks[:2], b"")) + 20], {"refuse": "it ends inside its metadata blocks"}),
+        ("junk-before-frames.flac", flac(blocks, bytes(16) + frames), {"refuse": "where a frame should begin there is none"}),
+        ("rate-800-khz.flac", flac([(0, rate_800k)] + blocks[1:], frames), {"refuse": "above the 768000 Hz any audio runs at"}),
+        # Of unknown length: the bytes end between frames, or after the last with an ID3v1 tag.
+        ("open-id3v1.flac", flac([(0, open_info)] + blocks[1:], frames + b"TAG" + bytes(124) + b"\xff"), same_flac),
+        ("open-junk.flac", flac([(0, open_info)] + blocks[1:], frames + b"JUNK" * 32), {"refuse": "where a frame should begin there is none"}),
+        ("open-cut.flac", flac([(0, open_info)] + blocks[1:], frames[:-7]), {"refuse": "is cut short: it ends inside its last frame"})):
+    write(name, data, **what)
+
+# AIFF: a rate in fractions of a hertz is taken in whole hertz, as tavorn-render takes it; COMM's
+# count is the promise a sound data chunk must keep; the samples cannot begin past the end.
+fraction = struct.pack(">HQ", 16383 + 14, round(32000.75 * 2 ** (63 - 14)))
+comm_fraction = chunk(b"COMM", struct.pack(">hIh", 2, frames16, 16) + fraction, little=False)
+write("aiff-rate-fraction.aiff", aiff(comm_fraction, ssnd()), **same16)
+write("aiff-ssnd-short.aiff", aiff(comm, ssnd(size=8 + len(big16) - 400), anno), refuse="is cut short: its header promises 0.250 s of audio but it holds 0.247 s (7900 frames)")
+write("aiff-ssnd-open-offset-past-end.aiff", aiff(comm) + b"SSND" + struct.pack(">III", 0, 2 * len(big16), 0) + big16,
+      refuse="is cut short: it ends inside its 'SSND' chunk")
+write("aiff-ssnd-shorter-than-offset.aiff", aiff(comm, b"SSND" + struct.pack(">III", 8, 64, 0) + bytes(64)),
+      refuse="its sound data chunk is shorter than its own offset")
+
 (out / "manifest.json").write_text(json.dumps(manifest, indent=1))
