@@ -32,7 +32,8 @@ namespace
 
     std::variant<PcmLayout, std::string> readCommon (const unsigned char* c, std::uint32_t size, bool compressed)
     {
-        if (size < 18)
+        // An AIFF-C COMM names its coding; cut short of it, the samples could be anything.
+        if (size < (compressed ? 22u : 18u))
             return std::string ("its COMM chunk is too short");
 
         PcmLayout layout;
@@ -43,8 +44,7 @@ namespace
         layout.bytesPerSample = (bits + 7) / 8;
         layout.bigEndian = true;
 
-        // A short AIFF-C COMM names no encoding: big-endian integers, as in plain AIFF.
-        const unsigned char* type = compressed && size >= 22 ? c + 18 : nullptr;
+        const unsigned char* type = compressed ? c + 18 : nullptr;
         if (type != nullptr && (isChunk (type, "fl32") || isChunk (type, "FL32")))
         {
             if (bits != 32)

@@ -242,6 +242,13 @@ expect_refusal("hand-ssnd-open-offset-past-end.aiff", "cannot read {path}: it en
 save("hand-ssnd-shorter-than-offset.aiff", form(b"AIFF", [comm(2, 0, 16, 48000), big_chunk(b"SSND", struct.pack(">II", 64, 0))])
      + b"\0" * 64)
 expect_refusal("hand-ssnd-shorter-than-offset.aiff", "cannot read {path}: its sound data chunk is shorter than its own offset")
+# Samples of 12 or 20 bits are read by their whole-byte container; an AIFF-C COMM names its coding.
+save("hand-12-bit.wav", riff([chunk(b"fmt ", fmt(2, 48000, 16)[8:22] + struct.pack("<H", 12)), chunk(b"data", pcm(short16, 16))]))
+expect_samples("hand-12-bit.wav", 2, 48000, scaled(short16, 16))
+save("hand-20-bit.aiff", form(b"AIFF", [comm(1, 2000, 20, 48000), ssnd(pcm(integers(2000, 1, 24), 24, big=True))]))
+expect_samples("hand-20-bit.aiff", 1, 48000, scaled(integers(2000, 1, 24), 24))
+save("hand-aifc-short-comm.aifc", form(b"AIFC", [comm(1, 2000, 8, 11025), ssnd(pcm(mono8s, 8, big=True))]))
+expect_refusal("hand-aifc-short-comm.aifc", "cannot read {path}: its COMM chunk is too short")
 # A rate in fractions of a hertz (old 22 kHz files) is taken in whole hertz, as the page takes it.
 fraction = struct.pack(">HQ", 16383 + 14, round(22254.545454 * 2 ** (63 - 14)))
 save("hand-rate-fraction.aiff", form(b"AIFF", [big_chunk(b"COMM", struct.pack(">hIh", 1, 2000, 8) + fraction),

@@ -32,11 +32,12 @@ function readCommon(bytes, view, start, size, compressedForm, container) {
         else if (compression !== 'NONE' && compression !== 'twos')
             throw refuse.coding('an AIFF-C file', `audio compressed as '${compression.replace(/[^\x20-\x7e]/g, '?')}'`);
     }
-    if (coding === 'float' ? bits !== 32 : ![8, 16, 24, 32].includes(bits))
+    // Samples of 12 or 20 bits sit in whole bytes, left-justified: read by their container, as tavorn-render reads them.
+    if (coding === 'float' ? bits !== 32 : !(bits >= 1 && bits <= 32))
         throw refuse.coding(compressedForm ? 'an AIFF-C file' : 'an AIFF file', `${bits}-bit ${coding === 'float' ? 'float ' : ''}samples`);
     checkChannels(container, numChannels);
     checkRate(container, sampleRate);
-    return { numChannels, promisedFrames, sampleRate, bytes: bits / 8, coding, littleEndian };
+    return { numChannels, promisedFrames, sampleRate, bytes: Math.ceil(bits / 8), coding, littleEndian };
 }
 
 export function readAiff(bytes, compressedForm) {

@@ -99,7 +99,8 @@ for name, options in (("sox-16.wav", ["-b", "16"]), ("sox-24.wav", ["-b", "24"])
     expect(name, same=name)
 
 # flac's own encoder: tags, a picture, padding and its seek table.
-run("sox", *sox_source, "-b", "16", str(out / "flac-source.wav"), *sox_synth)
+# Without dither, so that the same bytes are made every time: the damaged copies below stay damaged alike.
+run("sox", "-D", *sox_source, "-b", "16", str(out / "flac-source.wav"), *sox_synth)
 picture = out / "cover.png"
 run("ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=red:s=8x8:d=1", "-frames:v", "1", str(picture))
 run("flac", "-s", "-f", "--tag=ARTIST=Someone", "--tag=TITLE=Build-up", f"--picture={picture}", "--padding=1000",
@@ -291,28 +292,29 @@ def flac(blocks, frames):
                               for i, (kind, content) in enumerate(blocks)) + frames
 
 
-blocks, frames = flac_blocks(flac_bytes)
-info = blocks[0][1]
-open_info = info[:13] + bytes([info[13] & 0xf0]) + b"\0" * 4 + info[18:]  # a total of 0: the length left open
-rate_800k = info[:10] + bytes([0xc3, 0x50, 0x00 | (info[12] & 0x0f)]) + info[13:]
+flac_meta, flac_frames = flac_blocks(flac_bytes)
+streaminfo_block = flac_meta[0][1]
+# A total of 0 frames, as a writer into a pipe leaves it: the length left open.
+open_info = streaminfo_block[:13] + bytes([streaminfo_block[13] & 0xf0]) + bytes(4) + streaminfo_block[18:]
+rate_800k = streaminfo_block[:10] + bytes([0xc3, 0x50, 0x00 | (streaminfo_block[12] & 0x0f)]) + streaminfo_block[13:]
 title = b"TIT2" + struct.pack(">I", 5) + b"\0\0" + b"\0Drop"
 same_flac = {"same": "flac-source.wav"}
-for name, data, what in (
+for name, content, what in (
         ("id3-footer.flac", b"ID3\x04\x00\x10" + bytes([0, 0, 0, len(title)]) + title + b"3DI\x04\x00\x10" + bytes([0, 0, 0, len(title)])
          + flac_bytes, same_flac),
         ("two-id3.flac", b"ID3\x03\x00\x00" + bytes(4) + b"ID3\x03\x00\x00" + bytes([0, 0, 0, len(title)]) + title + flac_bytes, same_flac),
-        ("padding-first.flac", flac([(1, bytes(10))] + blocks, frames), {"refuse": "does not open with its stream information"}),
-        ("two-streaminfo.flac", flac(blocks + [(0, info)], frames), {"refuse": "does not open with its stream information"}),
-        ("block-type-127.flac", flac(blocks + [(127, bytes(4))], frames), {"refuse": "a metadata block is of a type that does not exist"}),
-        ("short-streaminfo.flac", flac([(0, info[:33])] + blocks[1:], frames), {"refuse": "its stream information is too short"}),
-        ("cut-in-metadata.flac", flac_bytes[:len(flac(blocks[:2], b"")) + 20], {"refuse": "it ends inside its metadata blocks"}),
-        ("junk-before-frames.flac", flac(blocks, bytes(16) + frames), {"refuse": "where a frame should begin there is none"}),
-        ("rate-800-khz.flac", flac([(0, rate_800k)] + blocks[1:], frames), {"refuse": "above the 768000 Hz any audio runs at"}),
+        ("padding-first.flac", flac([(1, bytes(10))] + flac_meta, flac_frames), {"refuse": "does not open with its stream information"}),
+        ("two-streaminfo.flac", flac(flac_meta + [(0, streaminfo_block)], flac_frames), {"refuse": "does not open with its stream information"}),
+        ("block-type-127.flac", flac(flac_meta + [(127, bytes(4))], flac_frames), {"refuse": "a metadata block is of a type that does not exist"}),
+        ("short-streaminfo.flac", flac([(0, streaminfo_block[:33])] + flac_meta[1:], flac_frames), {"refuse": "its stream information is too short"}),
+        ("cut-in-metadata.flac", flac_bytes[:len(flac(flac_meta[:2], b"")) + 20], {"refuse": "it ends inside its metadata blocks"}),
+        ("junk-before-frames.flac", flac(flac_meta, bytes(16) + flac_frames), {"refuse": "where a frame should begin there is none"}),
+        ("rate-800-khz.flac", flac([(0, rate_800k)] + flac_meta[1:], flac_frames), {"refuse": "above the 768000 Hz any audio runs at"}),
         # Of unknown length: the bytes end between frames, or after the last with an ID3v1 tag.
-        ("open-id3v1.flac", flac([(0, open_info)] + blocks[1:], frames + b"TAG" + bytes(124) + b"\xff"), same_flac),
-        ("open-junk.flac", flac([(0, open_info)] + blocks[1:], frames + b"JUNK" * 32), {"refuse": "where a frame should begin there is none"}),
-        ("open-cut.flac", flac([(0, open_info)] + blocks[1:], frames[:-7]), {"refuse": "is cut short: it ends inside its last frame"})):
-    write(name, data, **what)
+        ("open-id3v1.flac", flac([(0, open_info)] + flac_meta[1:], flac_frames + b"TAG" + bytes(124) + b"\xff"), same_flac),
+        ("open-junk.flac", flac([(0, open_info)] + flac_meta[1:], flac_frames + b"JUNK" * 32), {"refuse": "where a frame should begin there is none"}),
+        ("open-cut.flac", flac([(0, open_info)] + flac_meta[1:], flac_frames[:-7]), {"refuse": "is cut short: it ends inside its last frame"})):
+    write(name, content, **what)
 
 # AIFF: a rate in fractions of a hertz is taken in whole hertz, as tavorn-render takes it; COMM's
 # count is the promise a sound data chunk must keep; the samples cannot begin past the end.
@@ -322,6 +324,11 @@ write("aiff-rate-fraction.aiff", aiff(comm_fraction, ssnd()), **same16)
 write("aiff-ssnd-short.aiff", aiff(comm, ssnd(size=8 + len(big16) - 400), anno), refuse="is cut short: its header promises 0.250 s of audio but it holds 0.247 s (7900 frames)")
 write("aiff-ssnd-open-offset-past-end.aiff", aiff(comm) + b"SSND" + struct.pack(">III", 0, 2 * len(big16), 0) + big16,
       refuse="is cut short: it ends inside its 'SSND' chunk")
+# Samples of 12 bits in 16-bit containers are read by their container; an AIFF-C COMM must name its coding.
+fmt12 = chunk(b"fmt ", fmt16[:14] + struct.pack("<H", 12))
+write("wav-12-bit.wav", riff(fmt12, data), **same16)
+write("aiff-12-bit.aiff", aiff(chunk(b"COMM", struct.pack(">hIh", 2, frames16, 12) + extended(32000), little=False), ssnd()), **same16)
+write("aifc-short-comm.aifc", aiff(comm, ssnd(), form=b"AIFC"), refuse="its COMM chunk is too short")
 write("aiff-ssnd-shorter-than-offset.aiff", aiff(comm, b"SSND" + struct.pack(">III", 8, 64, 0) + bytes(64)),
       refuse="its sound data chunk is shorter than its own offset")
 
