@@ -137,7 +137,7 @@ std::variant<std::unique_ptr<FlacReader>, std::string> FlacReader::open (ByteSou
                != FLAC__STREAM_DECODER_INIT_STATUS_OK
         || ! FLAC__stream_decoder_process_until_end_of_metadata (reader->decoder) || ! reader->sawStreamInfo)
         return std::string ("the FLAC decoder could not be started");
-    if (reader->numChannels > 0 && reader->bitsPerSample < 4)
+    if (reader->bitsPerSample < 4)
         return damaged ("its stream information names a sample size that does not exist");
     return reader;
 }

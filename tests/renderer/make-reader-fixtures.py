@@ -389,6 +389,8 @@ flac_cases = (
     ("hand-flac-cut-in-picture.flac", tagged[:len(flac_file(blocks[:2], b"")) + 30], "cannot read {path}: it ends before its sample data"),
     ("hand-flac-junk-before-frames.flac", flac_file(blocks, b"\0" * 16 + frames), damaged_flac + "where a frame should begin there is none"),
     ("hand-flac-bad-checksum.flac", flac_file(blocks, frame_crc), damaged_flac + "a frame fails its checksum"),
+    ("hand-flac-3-bit.flac", flac_file([(0, info[:12] + bytes([info[12] & 0xFE, 0x20 | (info[13] & 0x0F)]) + info[14:])] + others, frames),
+     damaged_flac + "its stream information names a sample size that does not exist"),
     ("hand-flac-rate-800-khz.flac", flac_file([(0, with_rate(info, 800000))] + others, frames),
      "{path} has a sample rate of 800000 Hz; the renderer renders up to 768000 Hz"),
     # A stream of unknown length ends between frames, or with an ID3v1 tag after the last one.

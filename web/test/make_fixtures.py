@@ -309,6 +309,8 @@ for name, content, what in (
         ("short-streaminfo.flac", flac([(0, streaminfo_block[:33])] + flac_meta[1:], flac_frames), {"refuse": "its stream information is too short"}),
         ("cut-in-metadata.flac", flac_bytes[:len(flac(flac_meta[:2], b"")) + 20], {"refuse": "it ends inside its metadata blocks"}),
         ("junk-before-frames.flac", flac(flac_meta, bytes(16) + flac_frames), {"refuse": "where a frame should begin there is none"}),
+        ("3-bit.flac", flac([(0, streaminfo_block[:12] + bytes([streaminfo_block[12] & 0xfe, 0x20 | (streaminfo_block[13] & 0x0f)])
+                              + streaminfo_block[14:])] + flac_meta[1:], flac_frames), {"refuse": "names a sample size that does not exist"}),
         ("rate-800-khz.flac", flac([(0, rate_800k)] + flac_meta[1:], flac_frames), {"refuse": "above the 768000 Hz any audio runs at"}),
         # Of unknown length: the bytes end between frames, or after the last with an ID3v1 tag.
         ("open-id3v1.flac", flac([(0, open_info)] + flac_meta[1:], flac_frames + b"TAG" + bytes(124) + b"\xff"), same_flac),
