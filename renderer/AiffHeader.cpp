@@ -74,7 +74,7 @@ HeaderReading readAiffHeader (ByteSource& source, bool compressed)
         if (! source.readExactly (header, sizeof (header)))
             return std::string (format ? endsBeforeSampleData : "it has no COMM chunk");
         const auto size = bigEndian32 (header + 4);
-        std::uint64_t unread = size + (size & 1u);
+        std::uint64_t unread = (std::uint64_t) size + (size & 1u); // an odd size of all ones pads past 32 bits
 
         if (isChunk (header, "SSND"))
         {

@@ -258,6 +258,12 @@ expect_samples("hand-rate-fraction.aiff", 1, 22254, scaled(mono8s, 8))
 # A size that runs past the end is the end of the file, not a reason to read on.
 save("hand-bext-2gib.wav", riff([fmt(2, 48000, 16), chunk(b"bext", b"\0" * 10000, 0x80000000), chunk(b"data", pcm(short16, 16))]))
 expect_refusal("hand-bext-2gib.wav", "cannot read {path}: it ends before its sample data")
+# A chunk sized all ones runs 4 GiB on: its pad byte must not wrap the size round to nothing.
+save("hand-junk-all-ones.wav", riff([fmt(2, 48000, 16), b"JUNK" + struct.pack("<I", 0xFFFFFFFF) + bytes(8), chunk(b"data", pcm(short16, 16))]))
+expect_refusal("hand-junk-all-ones.wav", "cannot read {path}: it ends before its sample data")
+save("hand-anno-all-ones.aiff", form(b"AIFF", [comm(2, 24000, 16, 48000), b"ANNO" + struct.pack(">I", 0xFFFFFFFF) + bytes(8),
+                                                ssnd(pcm(aiff16, 16, big=True))]))
+expect_refusal("hand-anno-all-ones.aiff", "cannot read {path}: it ends before its sample data")
 save("hand-data-before-fmt.wav", riff([chunk(b"data", data16[:400]), fmt(2, 48000, 16)]))
 expect_refusal("hand-data-before-fmt.wav", "cannot read {path}: its sample data comes before its format chunk")
 # The first format chunk is the file's, as the first data chunk is; a later one is not read.

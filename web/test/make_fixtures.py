@@ -247,6 +247,9 @@ cut_data = riff(fmt, data)[:-1000]
 write("cut-in-data.wav", cut_data, refuse="is cut short: its header promises 0.250 s of audio but it holds 0.242 s (7750 frames)")
 write("cut-in-chunk-before-data.wav", riff(fmt, chunk(b"LIST", b"INFO" + b"\0" * 400))[:300], refuse="is cut short: it ends inside its 'LIST' chunk")
 write("chunk-size-runs-past-end.wav", riff(fmt, b"JUNK" + struct.pack("<I", 0xfffffff0) + b"\0" * 8, data), refuse="is cut short: it ends inside its 'JUNK' chunk")
+# Sized all ones, odd: its pad byte takes the end past 32 bits rather than round to the next chunk.
+write("chunk-size-all-ones.wav", riff(fmt, b"JUNK" + struct.pack("<I", 0xffffffff) + bytes(8), data), refuse="is cut short: it ends inside its 'JUNK' chunk")
+write("chunk-size-all-ones.aiff", aiff(comm, b"ANNO" + struct.pack(">I", 0xffffffff) + bytes(8), ssnd()), refuse="is cut short: it ends inside its 'ANNO' chunk")
 # What follows the samples plays no part, whole or not.
 write("cut-in-trailing-chunk.wav", riff(fmt, data, info)[:-5], **same16)
 write("cut-aiff.aiff", aiff(comm, ssnd())[:-400], refuse="is cut short: its header promises 0.250 s of audio but it holds 0.247 s (7900 frames)")
