@@ -32,7 +32,8 @@ namespace
 
     std::variant<PcmLayout, std::string> readCommon (const unsigned char* c, std::uint32_t size, bool compressed)
     {
-        if (size < 18)
+        // An AIFF-C COMM names its coding; cut short of it, the samples could be anything.
+        if (size < (compressed ? 22u : 18u))
             return std::string ("its COMM chunk is too short");
 
         PcmLayout layout;
@@ -43,8 +44,7 @@ namespace
         layout.bytesPerSample = (bits + 7) / 8;
         layout.bigEndian = true;
 
-        // A short AIFF-C COMM names no encoding: big-endian integers, as in plain AIFF.
-        const unsigned char* type = compressed && size >= 22 ? c + 18 : nullptr;
+        const unsigned char* type = compressed ? c + 18 : nullptr;
         if (type != nullptr && (isChunk (type, "fl32") || isChunk (type, "FL32")))
         {
             if (bits != 32)
@@ -74,7 +74,7 @@ HeaderReading readAiffHeader (ByteSource& source, bool compressed)
         if (! source.readExactly (header, sizeof (header)))
             return std::string (format ? endsBeforeSampleData : "it has no COMM chunk");
         const auto size = bigEndian32 (header + 4);
-        std::uint64_t unread = size + (size & 1u);
+        std::uint64_t unread = (std::uint64_t) size + (size & 1u); // an odd size of all ones pads past 32 bits
 
         if (isChunk (header, "SSND"))
         {
@@ -89,8 +89,10 @@ HeaderReading readAiffHeader (ByteSource& source, bool compressed)
 
             if (leavesSizeOpen (size, 0x7f000000u))
                 format->promisedFrames.reset(); // its COMM count is as made up as its size
+            else if ((std::uint64_t) size < 8u + (std::uint64_t) offset)
+                return std::string ("its sound data chunk is shorter than its own offset");
             else
-                format->chunkFrames = size >= 8u + offset ? (size - 8u - offset) / format->bytesPerFrame() : 0;
+                format->chunkFrames = (size - 8u - offset) / format->bytesPerFrame();
             return *format;
         }
 

@@ -266,6 +266,8 @@ std::variant<RenderReport, std::string> renderFile (const RenderOptions& options
 
         if (! fillBlock (reader, report.inputFrames, block, length, position))
             return "cannot read " + quotedPath (options.inputPath) + ": the file ends early";
+        if (auto refusal = input.damageRefusal (options.inputPath, options.allowTruncated))
+            return *refusal;
 
         // A stream's length shows when it ends: the tail starts there, as after a file.
         if (const auto held = input.framesHeldIfEnded (position); held && *held < report.inputFrames)

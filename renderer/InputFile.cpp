@@ -102,6 +102,18 @@ std::optional<std::int64_t> InputFile::framesHeldIfEnded (std::int64_t) const
     return sampleReader->framesHeld();
 }
 
+std::optional<std::string> InputFile::damageRefusal (const std::string& path, bool allowTruncated) const
+{
+    if (sampleReader == nullptr || ! sampleReader->damage())
+        return std::nullopt;
+    const auto& damage = *sampleReader->damage();
+    if (! damage.cutOff)
+        return cannotRead (path, damage.why);
+    if (allowTruncated)
+        return std::nullopt;
+    return quotedPath (path) + " is cut short: " + damage.why + "; --allow-truncated renders what is there";
+}
+
 std::string cutShortMessage (const std::string& path, std::int64_t promisedFrames, std::int64_t present, double sampleRate)
 {
     return quotedPath (path) + " is cut short: its header promises " + secondsText (promisedFrames, sampleRate)

@@ -32,6 +32,10 @@ struct InputFile
     // Once the data has run out short of `frames`: the frames it held. (The read that found it
     // started at `firstFrame`; frames after the end come back silent.)
     std::optional<std::int64_t> framesHeldIfEnded (std::int64_t firstFrame) const;
+
+    // Once the reader has found the data damaged, or cut off inside a frame where no header
+    // promised a length: the one-line refusal, unless allowTruncated takes the cut-off kind.
+    std::optional<std::string> damageRefusal (const std::string& path, bool allowTruncated) const;
 };
 
 // Opens IN for reading, or names what is wrong with it in one line: missing, a directory,

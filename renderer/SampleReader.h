@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vell::render
 {
@@ -21,6 +22,16 @@ public:
     // stream of unknown length): the whole frames it held.
     std::optional<std::int64_t> framesHeld() const noexcept { return held; }
 
+    // What stops the read where the data proves damaged (the render is refused rather than
+    // played with a gap): why, in words that follow "cannot read 'x': ". `cutOff` marks data
+    // that merely stops part-way, which --allow-truncated renders up to the last whole frame.
+    struct Damage
+    {
+        std::string why;
+        bool cutOff = false;
+    };
+    const std::optional<Damage>& damage() const noexcept { return found; }
+
 protected:
     void noteEnd (std::int64_t frames) noexcept
     {
@@ -28,8 +39,15 @@ protected:
             held = frames;
     }
 
+    void noteDamage (std::string why, bool cutOff = false)
+    {
+        if (! found)
+            found = Damage { std::move (why), cutOff };
+    }
+
 private:
     std::optional<std::int64_t> held;
+    std::optional<Damage> found;
 };
 
 } // namespace vell::render

@@ -63,7 +63,7 @@ HeaderReading readWaveHeader (ByteSource& source, bool rf64)
         if (! source.readExactly (header, sizeof (header)))
             return std::string (format ? endsBeforeSampleData : "it has no format chunk");
         const auto size = littleEndian32 (header + 4);
-        std::uint64_t unread = size + (size & 1u);
+        std::uint64_t unread = (std::uint64_t) size + (size & 1u); // an odd size of all ones pads past 32 bits
 
         if (isChunk (header, "data"))
         {

@@ -2,7 +2,7 @@
 # The page's file readers under node: the fixtures of web/test/make_fixtures.py and the inputs
 # of web/test/regressions/ against libsndfile's and tavorn-render's readings of the same bytes,
 # then a brief fuzzing run, once with a fixed seed and once with a random one (printed, so a
-# failure replays with --seed).
+# failure replays with --seed), strict: any input the two read otherwise fails it.
 #
 # usage: web/check-readers.sh [NATIVE_BUILD_DIR] [FUZZ_SECONDS]
 #   NATIVE_BUILD_DIR   default build: tavorn-render built
@@ -26,6 +26,6 @@ trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 web/test/make_fixtures.py "$work/seeds" 0.01
 for seed in 20261218 ""; do
     node web/test/fuzz-readers.mjs --seeds "$work/seeds" --renderer "$renderer" --seconds "$fuzz_seconds" \
-        --findings "$work/findings" ${seed:+--seed "$seed"} \
+        --findings "$work/findings" --strict ${seed:+--seed "$seed"} \
         || { echo "fuzz findings (copy them to web/test/regressions/):"; ls "$work/findings"; exit 1; }
 done

@@ -112,7 +112,8 @@ TEST (InputReaders, CutOffFilesRenderWhatTheyHoldWhenAllowed)
     {
         const char* name;
         std::size_t frames;
-    } cases[] = { { "hand-cut-after-odd-list.wav", 2000 }, { "hand-cut.aiff", 23994 }, { "hand-no-frames.flac", 0 } };
+    } cases[] = { { "hand-cut-after-odd-list.wav", 2000 }, { "hand-cut.aiff", 23994 }, { "hand-no-frames.flac", 0 },
+                  { "hand-short-ssnd.aiff", 12000 }, { "hand-flac-open-cut.flac", 5 * 4096 } };
     for (const auto& cutOff : cases)
     {
         SCOPED_TRACE (cutOff.name);

@@ -49,6 +49,8 @@ inline std::variant<ReadSamples, std::string> readWholeInput (std::variant<rende
         block.clear();
         if (! reader.read (&block, 0, length, position, true, true))
             return std::string ("the reader failed mid-way");
+        if (auto refusal = input.damageRefusal (path, allowTruncated))
+            return *refusal;
         if (const auto held = input.framesHeldIfEnded (position); held && *held < frames)
         {
             if (! input.lengthUnknown && ! allowTruncated)

@@ -72,7 +72,8 @@ TEST (RenderToolInput, FfmpegsStreamOfATaggedFileRendersAsTheFileDoes)
 
 TEST (RenderToolInput, ARefusalIsTheSameLineForAFileAndAStream)
 {
-    for (const auto* name : { "hand-cut-after-odd-list.wav", "hand-cut.aiff", "hand-bext-2gib.wav", "hand-no-frames.flac" })
+    for (const auto* name : { "hand-cut-after-odd-list.wav", "hand-cut.aiff", "hand-bext-2gib.wav", "hand-no-frames.flac",
+                              "hand-flac-bad-checksum.flac", "hand-flac-open-cut.flac" })
     {
         SCOPED_TRACE (name);
         const auto& fixture = readerFixture (name);

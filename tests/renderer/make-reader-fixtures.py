@@ -231,10 +231,39 @@ short = form(b"AIFF", [comm(2, 24000, 16, 48000), big_chunk(b"SSND", struct.pack
 save("hand-short-ssnd-cut.aiff", short[:len(short) - 7000 * 4])
 expect_refusal("hand-short-ssnd-cut.aiff", "{path} is cut short: its header promises 0.500 s of audio but it holds "
                                            "0.104 s (5000 frames); --allow-truncated renders what is there")
+# Whole, it is cut short all the same: COMM's count is the promise, whatever follows the SSND.
+save("hand-short-ssnd.aiff", short + annotation)
+expect_refusal("hand-short-ssnd.aiff", "{path} is cut short: its header promises 0.500 s of audio but it holds "
+                                       "0.250 s (12000 frames); --allow-truncated renders what is there")
+# Samples that would begin past the end, or a sound data chunk too short for its own offset.
+save("hand-ssnd-open-offset-past-end.aiff", form(b"AIFF", [comm(2, 24000, 16, 48000)]) + b"SSND" + struct.pack(">III", 0, 5000, 0)
+     + pcm(aiff16[:2 * 1000], 16, big=True))
+expect_refusal("hand-ssnd-open-offset-past-end.aiff", "cannot read {path}: it ends before its sample data")
+save("hand-ssnd-shorter-than-offset.aiff", form(b"AIFF", [comm(2, 0, 16, 48000), big_chunk(b"SSND", struct.pack(">II", 64, 0))])
+     + b"\0" * 64)
+expect_refusal("hand-ssnd-shorter-than-offset.aiff", "cannot read {path}: its sound data chunk is shorter than its own offset")
+# Samples of 12 or 20 bits are read by their whole-byte container; an AIFF-C COMM names its coding.
+save("hand-12-bit.wav", riff([chunk(b"fmt ", fmt(2, 48000, 16)[8:22] + struct.pack("<H", 12)), chunk(b"data", pcm(short16, 16))]))
+expect_samples("hand-12-bit.wav", 2, 48000, scaled(short16, 16))
+save("hand-20-bit.aiff", form(b"AIFF", [comm(1, 2000, 20, 48000), ssnd(pcm(integers(2000, 1, 24), 24, big=True))]))
+expect_samples("hand-20-bit.aiff", 1, 48000, scaled(integers(2000, 1, 24), 24))
+save("hand-aifc-short-comm.aifc", form(b"AIFC", [comm(1, 2000, 8, 11025), ssnd(pcm(mono8s, 8, big=True))]))
+expect_refusal("hand-aifc-short-comm.aifc", "cannot read {path}: its COMM chunk is too short")
+# A rate in fractions of a hertz (old 22 kHz files) is taken in whole hertz, as the page takes it.
+fraction = struct.pack(">HQ", 16383 + 14, round(22254.545454 * 2 ** (63 - 14)))
+save("hand-rate-fraction.aiff", form(b"AIFF", [big_chunk(b"COMM", struct.pack(">hIh", 1, 2000, 8) + fraction),
+                                                ssnd(pcm(mono8s, 8, big=True))]))
+expect_samples("hand-rate-fraction.aiff", 1, 22254, scaled(mono8s, 8))
 
 # A size that runs past the end is the end of the file, not a reason to read on.
 save("hand-bext-2gib.wav", riff([fmt(2, 48000, 16), chunk(b"bext", b"\0" * 10000, 0x80000000), chunk(b"data", pcm(short16, 16))]))
 expect_refusal("hand-bext-2gib.wav", "cannot read {path}: it ends before its sample data")
+# A chunk sized all ones runs 4 GiB on: its pad byte must not wrap the size round to nothing.
+save("hand-junk-all-ones.wav", riff([fmt(2, 48000, 16), b"JUNK" + struct.pack("<I", 0xFFFFFFFF) + bytes(8), chunk(b"data", pcm(short16, 16))]))
+expect_refusal("hand-junk-all-ones.wav", "cannot read {path}: it ends before its sample data")
+save("hand-anno-all-ones.aiff", form(b"AIFF", [comm(2, 24000, 16, 48000), b"ANNO" + struct.pack(">I", 0xFFFFFFFF) + bytes(8),
+                                                ssnd(pcm(aiff16, 16, big=True))]))
+expect_refusal("hand-anno-all-ones.aiff", "cannot read {path}: it ends before its sample data")
 save("hand-data-before-fmt.wav", riff([chunk(b"data", data16[:400]), fmt(2, 48000, 16)]))
 expect_refusal("hand-data-before-fmt.wav", "cannot read {path}: its sample data comes before its format chunk")
 # The first format chunk is the file's, as the first data chunk is; a later one is not read.
@@ -317,6 +346,74 @@ frame = b"TIT2" + struct.pack(">I", 8) + b"\0\0" + b"\3Tagged\0"
 with open(path("flac-tags.flac"), "rb") as plain:
     save("flac-id3.flac", b"ID3\4\0\0" + bytes([0, 0, 0, len(frame)]) + frame + plain.read())
 expect_decoded("flac-id3.flac")
+
+
+def flac_parts(data):
+    """A FLAC file's metadata blocks as (type, content) and the frames after them."""
+    blocks, at, last = [], 4, False
+    while not last:
+        last, kind, size = data[at] & 0x80, data[at] & 0x7F, int.from_bytes(data[at + 1:at + 4], "big")
+        blocks.append((kind, data[at + 4:at + 4 + size]))
+        at += 4 + size
+    return blocks, data[at:]
+
+
+def flac_file(blocks, frames):
+    out = b"fLaC"
+    for i, (kind, content) in enumerate(blocks):
+        out += bytes([kind | (0x80 if i == len(blocks) - 1 else 0)]) + len(content).to_bytes(3, "big") + content
+    return out + frames
+
+
+def unknown_length(streaminfo):
+    """STREAMINFO with its total of frames 0, as a writer into a pipe leaves it."""
+    return streaminfo[:13] + bytes([streaminfo[13] & 0xF0]) + b"\0\0\0\0" + streaminfo[18:]
+
+
+def with_rate(streaminfo, rate):
+    return streaminfo[:10] + bytes([rate >> 12, (rate >> 4) & 0xFF, (rate & 0x0F) << 4 | (streaminfo[12] & 0x0F)]) + streaminfo[13:]
+
+
+# Damage is refused, where libFLAC alone would resync and play on past it; the tags and metadata
+# blocks are walked by the page's rules. 24,000 frames in blocks of 4,096: the last holds 3,520.
+with open(path("flac-tags.flac"), "rb") as plain:
+    tagged = plain.read()
+blocks, frames = flac_parts(tagged)
+assert blocks[0][0] == 0 and len(frames) > 3000
+info, others = blocks[0][1], blocks[1:]
+damaged_flac = "cannot read {path}: it is a damaged FLAC file: "
+frame_crc = frames[:-2] + bytes([frames[-2] ^ 0x01, frames[-1]])
+flac_cases = (
+    ("hand-flac-id3-footer.flac", b"ID3\4\0\x10" + bytes([0, 0, 0, len(frame)]) + frame + b"3DI\4\0\x10" + bytes([0, 0, 0, len(frame)])
+     + tagged, None),
+    ("hand-flac-two-id3.flac", b"ID3\3\0\0\0\0\0\0" + b"ID3\4\0\0" + bytes([0, 0, 0, len(frame)]) + frame + tagged, None),
+    ("hand-flac-padding-first.flac", flac_file([(1, b"\0" * 10)] + blocks, frames), damaged_flac + "it does not open with its stream information"),
+    ("hand-flac-two-streaminfo.flac", flac_file(blocks + [(0, with_rate(info, 8000))], frames),
+     damaged_flac + "it does not open with its stream information"),
+    ("hand-flac-block-127.flac", flac_file(blocks + [(127, b"\0" * 4)], frames), damaged_flac + "a metadata block is of a type that does not exist"),
+    ("hand-flac-short-streaminfo.flac", flac_file([(0, info[:33])] + others, frames), damaged_flac + "its stream information is too short"),
+    ("hand-flac-cut-in-picture.flac", tagged[:len(flac_file(blocks[:2], b"")) + 30], "cannot read {path}: it ends before its sample data"),
+    ("hand-flac-junk-before-frames.flac", flac_file(blocks, b"\0" * 16 + frames), damaged_flac + "where a frame should begin there is none"),
+    ("hand-flac-bad-checksum.flac", flac_file(blocks, frame_crc), damaged_flac + "a frame fails its checksum"),
+    ("hand-flac-3-bit.flac", flac_file([(0, info[:12] + bytes([info[12] & 0xFE, 0x20 | (info[13] & 0x0F)]) + info[14:])] + others, frames),
+     damaged_flac + "its stream information names a sample size that does not exist"),
+    ("hand-flac-rate-800-khz.flac", flac_file([(0, with_rate(info, 800000))] + others, frames),
+     "{path} has a sample rate of 800000 Hz; the renderer renders up to 768000 Hz"),
+    # A stream of unknown length ends between frames, or with an ID3v1 tag after the last one.
+    ("hand-flac-open-id3v1.flac", flac_file([(0, unknown_length(info))] + others, frames + b"TAG" + b"\0" * 124 + b"\xff"), None),
+    ("hand-flac-open-junk.flac", flac_file([(0, unknown_length(info))] + others, frames + b"JUNK" * 32), damaged_flac + "where a frame should begin there is none"),
+    ("hand-flac-open-cut.flac", flac_file([(0, unknown_length(info))] + others, frames[:-7]),
+     "{path} is cut short: it ends inside a frame; --allow-truncated renders what is there"),
+)
+for name, data, refusal in flac_cases:
+    save(name, data)
+    if refusal is None:
+        with open(path(name + ".f32"), "wb") as out:
+            out.write(subprocess.run(["ffmpeg", "-v", "error", "-i", path("flac-tags.flac"), "-f", "f32le", "-"],
+                                     check=True, capture_output=True).stdout)
+        manifest.append(f"{name}\tsamples\t2\t48000")
+    else:
+        expect_refusal(name, refusal)
 
 signal = numpy.stack([numpy.sin(numpy.arange(24000) * 0.05), numpy.cos(numpy.arange(24000) * 0.011)], axis=1) * 0.7
 for name, kind, subtype in (("sf-pcm16.wav", "WAV", "PCM_16"), ("sf-wavex24.wav", "WAVEX", "PCM_24"),

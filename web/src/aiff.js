@@ -21,7 +21,8 @@ function readCommon(bytes, view, start, size, compressedForm, container) {
     const numChannels = view.getUint16(start, false);
     const promisedFrames = view.getUint32(start + 2, false);
     const bits = view.getUint16(start + 6, false);
-    const sampleRate = extendedFloat(view, start + 8);
+    // Whole hertz, as tavorn-render takes it: an old 22254.5454 Hz file plays at 22254 Hz in both.
+    const sampleRate = Math.floor(extendedFloat(view, start + 8));
     let littleEndian = false, coding = 'int';
     if (compressedForm) {
         const compression = tagAt(bytes, start + 18);
@@ -31,11 +32,12 @@ function readCommon(bytes, view, start, size, compressedForm, container) {
         else if (compression !== 'NONE' && compression !== 'twos')
             throw refuse.coding('an AIFF-C file', `audio compressed as '${compression.replace(/[^\x20-\x7e]/g, '?')}'`);
     }
-    if (coding === 'float' ? bits !== 32 : ![8, 16, 24, 32].includes(bits))
+    // Samples of 12 or 20 bits sit in whole bytes, left-justified: read by their container, as tavorn-render reads them.
+    if (coding === 'float' ? bits !== 32 : !(bits >= 1 && bits <= 32))
         throw refuse.coding(compressedForm ? 'an AIFF-C file' : 'an AIFF file', `${bits}-bit ${coding === 'float' ? 'float ' : ''}samples`);
     checkChannels(container, numChannels);
     checkRate(container, sampleRate);
-    return { numChannels, promisedFrames, sampleRate, bytes: bits / 8, coding, littleEndian };
+    return { numChannels, promisedFrames, sampleRate, bytes: Math.ceil(bits / 8), coding, littleEndian };
 }
 
 export function readAiff(bytes, compressedForm) {
@@ -52,6 +54,8 @@ export function readAiff(bytes, compressedForm) {
             const offset = view.getUint32(start, false);
             const open = aiffLengthLeftOpen(size);
             if (!open && size < 8 + offset) throw refuse.damaged(container, 'its sound data chunk is shorter than its own offset');
+            // Samples that would begin past the end are not a stream of none, but a file cut short.
+            if (start + 8 + offset > bytes.byteLength) throw refuse.endsInside("'SSND' chunk");
             sound = { start: start + 8 + offset, length: open ? null : size - 8 - offset };
             return true; // what follows the samples plays no part
         }
@@ -59,9 +63,15 @@ export function readAiff(bytes, compressedForm) {
     });
     if (!common) throw refuse.damaged(container, 'it has no COMM chunk');
     if (!sound) throw refuse.damaged(container, 'it has no sound data chunk');
-    // The COMM chunk's count of frames and the sound data chunk's size both bound the samples.
+    // The COMM chunk's count of frames is the promise, and a sound data chunk with room for fewer
+    // is cut short, whatever follows it; frames past the count (a writer's padding) are not samples.
+    // A sound data chunk of open length runs to the end of the file, whatever COMM says.
     const bytesPerFrame = common.numChannels * common.bytes;
-    const length = sound.length === null ? null : Math.min(sound.length, common.promisedFrames * bytesPerFrame);
+    if (sound.length !== null && Math.floor(sound.length / bytesPerFrame) < common.promisedFrames) {
+        const held = Math.min(Math.floor(sound.length / bytesPerFrame), frameCount(bytes, sound.start, null, common));
+        throw refuse.cutShort(common.promisedFrames, held, common.sampleRate);
+    }
+    const length = sound.length === null ? null : common.promisedFrames * bytesPerFrame;
     const frames = frameCount(bytes, sound.start, length, common);
     return { sampleRate: common.sampleRate,
              channels: deinterleave(view, sound.start, frames, common.numChannels, common.bytes, common.coding, common.littleEndian) };

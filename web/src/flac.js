@@ -7,6 +7,7 @@
 // file's length (a frame of at most 65536 samples per channel for every few bytes).
 
 import { refuse } from './refusal.js';
+import { checkRate } from './layout.js';
 
 const flac = 'FLAC file';
 const damaged = (what) => refuse.damaged(flac, what);
@@ -252,7 +253,7 @@ export function readFlac(bytes) {
     const { info, position: firstFrame } = readStreamInfo(bytes);
     const { numChannels, bitsPerSample, sampleRate, totalFrames } = info;
     if (numChannels > 2) throw refuse.channels(numChannels);
-    if (sampleRate === 0) throw damaged('its stream information names no sample rate');
+    checkRate(flac, sampleRate);
     if (bitsPerSample < 4) throw damaged('its stream information names a sample size that does not exist');
 
     const decoded = Array.from({ length: numChannels }, () => []);

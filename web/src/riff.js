@@ -27,13 +27,14 @@ function readFormat(bytes, view, start, size) {
         if (extensibleGuidTail.some((b, i) => bytes[start + 26 + i] !== b))
             throw refuse.coding('a WAV file', 'audio in a format the page does not know');
     }
-    if (code === 1 && ![8, 16, 24, 32].includes(bits)) throw refuse.coding('a WAV file', `${bits}-bit samples`);
+    // Samples of 12 or 20 bits sit in whole bytes, left-justified: read by their container, as tavorn-render reads them.
+    if (code === 1 && !(bits >= 1 && bits <= 32)) throw refuse.coding('a WAV file', `${bits}-bit samples`);
     if (code === 3 && bits !== 32) throw refuse.coding('a WAV file', `${bits}-bit float samples`);
     if (code !== 1 && code !== 3)
         throw refuse.coding('a WAV file', codings[code] ?? `audio in format 0x${code.toString(16).padStart(4, '0')}`);
     checkChannels(wav, numChannels);
     checkRate(wav, sampleRate);
-    return { numChannels, sampleRate, bytes: bits / 8, coding: code === 3 ? 'float' : bits === 8 ? 'uint8' : 'int' };
+    return { numChannels, sampleRate, bytes: Math.ceil(bits / 8), coding: code === 3 ? 'float' : bits <= 8 ? 'uint8' : 'int' };
 }
 
 export function readWav(bytes, rf64) {

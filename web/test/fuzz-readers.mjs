@@ -5,11 +5,10 @@
 // samples or a RefusedFile, within a time bound; where both read, the samples must be the same.
 //
 // A case where the page hangs or throws anything else is a finding, written to FINDINGS_DIR for
-// web/test/regressions/. The renderer on main does not yet follow every rule the page does
-// (open lengths, cut-off chunks, RF64, AIFF-C), so where the two differ the case is counted
-// by kind and the first few of each kind are kept (FINDINGS_DIR/differs-*) for judging, with
-// libsndfile's reading as a second opinion where both read; with --strict, for a renderer
-// brought to the rules, every difference is a finding.
+// web/test/regressions/. Without --strict, where the two differ the case is counted by kind
+// and the first few of each kind are kept (FINDINGS_DIR/differs-*) for judging, with
+// libsndfile's reading as a second opinion where both read; with --strict, which
+// web/check-readers.sh runs, every difference is a finding.
 //
 // usage: node web/test/fuzz-readers.mjs --seeds DIR --renderer TAVORN_RENDER [--seconds S]
 //            [--seed N] [--batch N] [--findings DIR] [--jobs N] [--strict]

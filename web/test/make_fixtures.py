@@ -99,7 +99,8 @@ for name, options in (("sox-16.wav", ["-b", "16"]), ("sox-24.wav", ["-b", "24"])
     expect(name, same=name)
 
 # flac's own encoder: tags, a picture, padding and its seek table.
-run("sox", *sox_source, "-b", "16", str(out / "flac-source.wav"), *sox_synth)
+# Without dither, so that the same bytes are made every time: the damaged copies below stay damaged alike.
+run("sox", "-D", *sox_source, "-b", "16", str(out / "flac-source.wav"), *sox_synth)
 picture = out / "cover.png"
 run("ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=red:s=8x8:d=1", "-frames:v", "1", str(picture))
 run("flac", "-s", "-f", "--tag=ARTIST=Someone", "--tag=TITLE=Build-up", f"--picture={picture}", "--padding=1000",
@@ -246,6 +247,9 @@ cut_data = riff(fmt, data)[:-1000]
 write("cut-in-data.wav", cut_data, refuse="is cut short: its header promises 0.250 s of audio but it holds 0.242 s (7750 frames)")
 write("cut-in-chunk-before-data.wav", riff(fmt, chunk(b"LIST", b"INFO" + b"\0" * 400))[:300], refuse="is cut short: it ends inside its 'LIST' chunk")
 write("chunk-size-runs-past-end.wav", riff(fmt, b"JUNK" + struct.pack("<I", 0xfffffff0) + b"\0" * 8, data), refuse="is cut short: it ends inside its 'JUNK' chunk")
+# Sized all ones, odd: its pad byte takes the end past 32 bits rather than round to the next chunk.
+write("chunk-size-all-ones.wav", riff(fmt, b"JUNK" + struct.pack("<I", 0xffffffff) + bytes(8), data), refuse="is cut short: it ends inside its 'JUNK' chunk")
+write("chunk-size-all-ones.aiff", aiff(comm, b"ANNO" + struct.pack(">I", 0xffffffff) + bytes(8), ssnd()), refuse="is cut short: it ends inside its 'ANNO' chunk")
 # What follows the samples plays no part, whole or not.
 write("cut-in-trailing-chunk.wav", riff(fmt, data, info)[:-5], **same16)
 write("cut-aiff.aiff", aiff(comm, ssnd())[:-400], refuse="is cut short: its header promises 0.250 s of audio but it holds 0.247 s (7900 frames)")
@@ -273,5 +277,64 @@ streaminfo = struct.pack(">HH", 4096, 4096) + b"\0" * 6 + bytes([0x0a, 0xc4, 0x4
 write("promise-only.flac", b"fLaC" + bytes([0x00, 0, 0, 34]) + streaminfo + bytes([0x81, 0, 0, 18]) + b"\0" * 18,
       refuse="is cut short: its header promises 0.054 s of audio but it holds 0.000 s (0 frames)")
 assert (out / "promise-only.flac").stat().st_size == 64
+
+# Damaged FLAC is refused by the page and tavorn-render alike, where a decoder that resyncs would
+# play on past the damage; each file is flac's own with one thing changed.
+def flac_blocks(data):
+    """[(type, content)] of the metadata blocks, and the frames after them."""
+    blocks, at, last = [], 4, False
+    while not last:
+        last, size = data[at] & 0x80, int.from_bytes(data[at + 1:at + 4], "big")
+        blocks.append((data[at] & 0x7f, data[at + 4:at + 4 + size]))
+        at += 4 + size
+    return blocks, data[at:]
+
+
+def flac(blocks, frames):
+    return b"fLaC" + b"".join(bytes([kind | (0x80 if i == len(blocks) - 1 else 0)]) + len(content).to_bytes(3, "big") + content
+                              for i, (kind, content) in enumerate(blocks)) + frames
+
+
+flac_meta, flac_frames = flac_blocks(flac_bytes)
+streaminfo_block = flac_meta[0][1]
+# A total of 0 frames, as a writer into a pipe leaves it: the length left open.
+open_info = streaminfo_block[:13] + bytes([streaminfo_block[13] & 0xf0]) + bytes(4) + streaminfo_block[18:]
+rate_800k = streaminfo_block[:10] + bytes([0xc3, 0x50, 0x00 | (streaminfo_block[12] & 0x0f)]) + streaminfo_block[13:]
+title = b"TIT2" + struct.pack(">I", 5) + b"\0\0" + b"\0Drop"
+same_flac = {"same": "flac-source.wav"}
+for name, content, what in (
+        ("id3-footer.flac", b"ID3\x04\x00\x10" + bytes([0, 0, 0, len(title)]) + title + b"3DI\x04\x00\x10" + bytes([0, 0, 0, len(title)])
+         + flac_bytes, same_flac),
+        ("two-id3.flac", b"ID3\x03\x00\x00" + bytes(4) + b"ID3\x03\x00\x00" + bytes([0, 0, 0, len(title)]) + title + flac_bytes, same_flac),
+        ("padding-first.flac", flac([(1, bytes(10))] + flac_meta, flac_frames), {"refuse": "does not open with its stream information"}),
+        ("two-streaminfo.flac", flac(flac_meta + [(0, streaminfo_block)], flac_frames), {"refuse": "does not open with its stream information"}),
+        ("block-type-127.flac", flac(flac_meta + [(127, bytes(4))], flac_frames), {"refuse": "a metadata block is of a type that does not exist"}),
+        ("short-streaminfo.flac", flac([(0, streaminfo_block[:33])] + flac_meta[1:], flac_frames), {"refuse": "its stream information is too short"}),
+        ("cut-in-metadata.flac", flac_bytes[:len(flac(flac_meta[:2], b"")) + 20], {"refuse": "it ends inside its metadata blocks"}),
+        ("junk-before-frames.flac", flac(flac_meta, bytes(16) + flac_frames), {"refuse": "where a frame should begin there is none"}),
+        ("3-bit.flac", flac([(0, streaminfo_block[:12] + bytes([streaminfo_block[12] & 0xfe, 0x20 | (streaminfo_block[13] & 0x0f)])
+                              + streaminfo_block[14:])] + flac_meta[1:], flac_frames), {"refuse": "names a sample size that does not exist"}),
+        ("rate-800-khz.flac", flac([(0, rate_800k)] + flac_meta[1:], flac_frames), {"refuse": "above the 768000 Hz any audio runs at"}),
+        # Of unknown length: the bytes end between frames, or after the last with an ID3v1 tag.
+        ("open-id3v1.flac", flac([(0, open_info)] + flac_meta[1:], flac_frames + b"TAG" + bytes(124) + b"\xff"), same_flac),
+        ("open-junk.flac", flac([(0, open_info)] + flac_meta[1:], flac_frames + b"JUNK" * 32), {"refuse": "where a frame should begin there is none"}),
+        ("open-cut.flac", flac([(0, open_info)] + flac_meta[1:], flac_frames[:-7]), {"refuse": "is cut short: it ends inside its last frame"})):
+    write(name, content, **what)
+
+# AIFF: a rate in fractions of a hertz is taken in whole hertz, as tavorn-render takes it; COMM's
+# count is the promise a sound data chunk must keep; the samples cannot begin past the end.
+fraction = struct.pack(">HQ", 16383 + 14, round(32000.75 * 2 ** (63 - 14)))
+comm_fraction = chunk(b"COMM", struct.pack(">hIh", 2, frames16, 16) + fraction, little=False)
+write("aiff-rate-fraction.aiff", aiff(comm_fraction, ssnd()), **same16)
+write("aiff-ssnd-short.aiff", aiff(comm, ssnd(size=8 + len(big16) - 400), anno), refuse="is cut short: its header promises 0.250 s of audio but it holds 0.247 s (7900 frames)")
+write("aiff-ssnd-open-offset-past-end.aiff", aiff(comm) + b"SSND" + struct.pack(">III", 0, 2 * len(big16), 0) + big16,
+      refuse="is cut short: it ends inside its 'SSND' chunk")
+# Samples of 12 bits in 16-bit containers are read by their container; an AIFF-C COMM must name its coding.
+fmt12 = chunk(b"fmt ", fmt16[:14] + struct.pack("<H", 12))
+write("wav-12-bit.wav", riff(fmt12, data), **same16)
+write("aiff-12-bit.aiff", aiff(chunk(b"COMM", struct.pack(">hIh", 2, frames16, 12) + extended(32000), little=False), ssnd()), **same16)
+write("aifc-short-comm.aifc", aiff(comm, ssnd(), form=b"AIFC"), refuse="its COMM chunk is too short")
+write("aiff-ssnd-shorter-than-offset.aiff", aiff(comm, b"SSND" + struct.pack(">III", 8, 64, 0) + bytes(64)),
+      refuse="its sound data chunk is shorter than its own offset")
 
 (out / "manifest.json").write_text(json.dumps(manifest, indent=1))
