@@ -5,6 +5,7 @@
 
 #include "MassStage.h"
 
+#include "dsp/AlwaysInline.h"
 #include "dsp/CorrectlyRounded.h"
 #include "dsp/CubicClip.h"
 #include "dsp/FiniteValue.h"
@@ -122,7 +123,7 @@ namespace
     // remembers the previous frame, so it runs through the two frames in order. (A template
     // only so that it can take the stage's private Frame.)
     template <typename Frame>
-    FloatPair backEndsOfTwo (FloatPair& tiltLowpass, float tiltCoeff, const Frame& first, const Frame& second) noexcept
+    VELL_ALWAYS_INLINE FloatPair backEndsOfTwo (FloatPair& tiltLowpass, float tiltCoeff, const Frame& first, const Frame& second) noexcept
     {
         const FloatPair residue = antialiasedClipResidue (twoFrames (first.x1, second.x1), twoFrames (first.x0, second.x0));
         const FloatPair s = (twoFrames (first.shaperInput, second.shaperInput) + residue / twoFrames (first.preGain, second.preGain))
@@ -276,7 +277,7 @@ void MassStage::refreshControls (float m, float t, float d, float f) noexcept
 // Detector, compressor, presence and Focus: everything up to the shaper's input, which is where
 // each frame's state recursions run. What the back end still needs travels in the Frame. The
 // controls are up to date for the frame's settings, so of those only the drive d is read here.
-MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, float d, bool hasHistory) noexcept
+VELL_ALWAYS_INLINE MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, float d, bool hasHistory) noexcept
 {
     const FloatPair x = clamp (input, -inputLimit, inputLimit);
 
@@ -323,7 +324,7 @@ MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, 
 }
 
 // Antialiased saturation, makeup, Tilt, ceiling and the dry/wet mix of one frame.
-FloatPair MassStage::backEnd (StatePair& state, const Frame& frame) noexcept
+VELL_ALWAYS_INLINE FloatPair MassStage::backEnd (StatePair& state, const Frame& frame) noexcept
 {
     // Unity small-signal gain, a cubic bend, a ceiling of 2/(3a). The clean part stays
     // undelayed; only the clipper's residue is antialiased against the previous input.
@@ -375,7 +376,7 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
     StatePair state (channels);
     float minGain = 1.0f;
 
-    const auto nextFrontEnd = [&] (int k) noexcept
+    const auto nextFrontEnd = [&] (int k) noexcept VELL_INLINE_LAMBDA
     {
         if (! settled)
         {
