@@ -1,5 +1,6 @@
 #include "ProfileVoice.h"
 
+#include "ChannelPairs.h"
 #include "dsp/CubicClip.h"
 #include "dsp/FloatPair.h"
 #include "dsp/Lerp.h"
@@ -76,69 +77,47 @@ namespace
         explicit FilterStatePair (const ProfileChannel<style>* channels) noexcept
         {
             const auto& first = channels[0];
-            const auto& second = channels[numChannels - 1];
-            const auto pair = [] (float channel0, float channel1) noexcept
-            {
-                return FloatPair (channel0, numChannels == 2 ? channel1 : 0.0f);
-            };
+            const auto& second = channels[1];
 
-            s1 = pair (first.sweep.s1, second.sweep.s1);
-            s2 = pair (first.sweep.s2, second.sweep.s2);
-            damping = pair (first.damping, second.damping);
+            s1 = loadChannels<numChannels> (first.sweep.s1, second.sweep.s1);
+            s2 = loadChannels<numChannels> (first.sweep.s2, second.sweep.s2);
+            damping = loadChannels<numChannels> (first.damping, second.damping);
 
             if constexpr (hasBands)
             {
                 for (int k = 0; k < numBands; ++k)
                 {
-                    bandLow[k] = pair (first.bands.bandLow[k], second.bands.bandLow[k]);
-                    bandHigh[k] = pair (first.bands.bandHigh[k], second.bands.bandHigh[k]);
+                    bandLow[k] = loadChannels<numChannels> (first.bands.bandLow[k], second.bands.bandLow[k]);
+                    bandHigh[k] = loadChannels<numChannels> (first.bands.bandHigh[k], second.bands.bandHigh[k]);
                 }
             }
 
             if constexpr (hasHistory)
-                previousInput = pair (first.history.previousInput, second.history.previousInput);
+                previousInput = loadChannels<numChannels> (first.history.previousInput, second.history.previousInput);
         }
 
         void storeTo (ProfileChannel<style>* channels) const noexcept
         {
-            for (int c = 0; c < numChannels; ++c)
+            auto& first = channels[0];
+            auto& second = channels[1];
+
+            storeChannels<numChannels> (s1, first.sweep.s1, second.sweep.s1);
+            storeChannels<numChannels> (s2, first.sweep.s2, second.sweep.s2);
+            storeChannels<numChannels> (damping, first.damping, second.damping);
+
+            if constexpr (hasBands)
             {
-                const auto lane = [c] (FloatPair value) noexcept { return c == 0 ? value.lane0() : value.lane1(); };
-                auto& channel = channels[c];
-
-                channel.sweep.s1 = lane (s1);
-                channel.sweep.s2 = lane (s2);
-                channel.damping = lane (damping);
-
-                if constexpr (hasBands)
+                for (int k = 0; k < numBands; ++k)
                 {
-                    for (int k = 0; k < numBands; ++k)
-                    {
-                        channel.bands.bandLow[k] = lane (bandLow[k]);
-                        channel.bands.bandHigh[k] = lane (bandHigh[k]);
-                    }
+                    storeChannels<numChannels> (bandLow[k], first.bands.bandLow[k], second.bands.bandLow[k]);
+                    storeChannels<numChannels> (bandHigh[k], first.bands.bandHigh[k], second.bands.bandHigh[k]);
                 }
-
-                if constexpr (hasHistory)
-                    channel.history.previousInput = lane (previousInput);
             }
+
+            if constexpr (hasHistory)
+                storeChannels<numChannels> (previousInput, first.history.previousInput, second.history.previousInput);
         }
     };
-
-    // One delay line of each channel, read or written as a pair.
-    template <int numChannels, DelayLine ProfileLines::*line, typename Channel>
-    FloatPair readLines (const Channel* channels) noexcept
-    {
-        return { (channels[0].*line).read(), numChannels == 2 ? (channels[1].*line).read() : 0.0f };
-    }
-
-    template <int numChannels, DelayLine ProfileLines::*line, typename Channel>
-    void writeLines (Channel* channels, FloatPair values) noexcept
-    {
-        (channels[0].*line).write (values.lane0());
-        if constexpr (numChannels == 2)
-            (channels[1].*line).write (values.lane1());
-    }
 
     // Three band-passes of h1, each the difference of two one-pole low-passes, summed under
     // their window weights.
@@ -256,17 +235,13 @@ namespace
                 bands = advanceSpiralBands (spiral.phase, x, spiral.table, rates);
 
             // Each damping filter also hears the other channel's line, so read both before writing.
-            const FloatPair fed = readLines<numChannels, &ProfileLines::feedbackLine> (channels);
+            const FloatPair fed = readLines<numChannels> (channels[0].feedbackLine, channels[1].feedbackLine);
             const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
 
-            const FloatPair dry (run.input[0][k], numChannels == 2 ? run.input[1][k] : 0.0f);
+            const FloatPair dry = inputFrame<numChannels> (run, k);
             const FloatPair v = clamp (dry, -inputLimit, inputLimit);
 
-            const float highPassCoefficient = controls.highPassCoefficient[k];
-            state.s1 += highPassCoefficient * (v - state.s1);
-            const FloatPair h1 = v - state.s1;
-            state.s2 += highPassCoefficient * (h1 - state.s2);
-            const FloatPair h2 = h1 - state.s2;
+            const auto [h1, h2] = SweepHighPass::step (state.s1, state.s2, v, controls.highPassCoefficient[k]);
 
             const FloatPair filtered = lerp (h1, h2, x);
 
@@ -287,14 +262,17 @@ namespace
                 main = lerp (filtered, send, x);
             }
 
-            const FloatPair y1 = readLines<numChannels, &ProfileLines::diffuser1> (channels) - row.diffusion1 * main;
-            writeLines<numChannels, &ProfileLines::diffuser1> (channels, row.diffusion1 * y1 + main);
+            auto& first = channels[0];
+            auto& second = channels[1];
 
-            const FloatPair y2 = readLines<numChannels, &ProfileLines::diffuser2> (channels) - row.diffusion2 * y1;
-            writeLines<numChannels, &ProfileLines::diffuser2> (channels, row.diffusion2 * y2 + y1);
+            const FloatPair y1 = readLines<numChannels> (first.diffuser1, second.diffuser1) - row.diffusion1 * main;
+            writeLines<numChannels> (first.diffuser1, second.diffuser1, row.diffusion1 * y1 + main);
+
+            const FloatPair y2 = readLines<numChannels> (first.diffuser2, second.diffuser2) - row.diffusion2 * y1;
+            writeLines<numChannels> (first.diffuser2, second.diffuser2, row.diffusion2 * y2 + y1);
 
             state.damping += controls.dampingCoefficient[k] * (row.selfFeed * fed + row.crossFeed * other - state.damping);
-            writeLines<numChannels, &ProfileLines::feedbackLine> (channels, state.damping * controls.feedback[k] + feedbackInjection * y2);
+            writeLines<numChannels> (first.feedbackLine, second.feedbackLine, state.damping * controls.feedback[k] + feedbackInjection * y2);
 
             const FloatPair wet = (row.tapMix * y2 + row.dampedMix * state.damping) * controls.wetScale[k];
             FloatPair out = lerp (dry, send, run.blend[k]) * controls.directScale[k] + wet;
@@ -302,15 +280,8 @@ namespace
             if constexpr (clipsOutput)
                 out = liftSoftClip (out, x);
 
-            const FloatPair wetLevel = abs (wet);
-            output.sample[0][k] = out.lane0();
-            float ambiencePeak = maxOf (0.0f, wetLevel.lane0());
-            if constexpr (numChannels == 2)
-            {
-                output.sample[1][k] = out.lane1();
-                ambiencePeak = maxOf (ambiencePeak, wetLevel.lane1());
-            }
-            output.ambiencePeak[k] = ambiencePeak;
+            writeFrame<numChannels> (output, k, out);
+            output.ambiencePeak[k] = ambiencePeakOf<numChannels> (wet);
         }
 
         state.storeTo (channels);
@@ -345,10 +316,7 @@ void ProfileVoice<style>::clear() noexcept
 template <LiftStyle style>
 void ProfileVoice<style>::process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
 {
-    if (run.numChannels == 2)
-        runProfile<style, 2> (channels, spiral, rates, run, output);
-    else
-        runProfile<style, 1> (channels, spiral, rates, run, output);
+    playWithChannelCount (run, [&] (auto numChannels) noexcept { runProfile<style, numChannels()> (channels, spiral, rates, run, output); });
 }
 
 template <LiftStyle style>
