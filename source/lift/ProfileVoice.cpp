@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace vell
@@ -37,8 +38,8 @@ namespace
 
     // Moves the barber-pole phase on by one frame and reads the three bands' coefficients,
     // a third of a cycle apart.
-    std::array<BandTableEntry, numBands> advanceSpiralBands (float& bandPhase, float x, const SpiralBandTable& table,
-                                                           const FilterRates& rates) noexcept
+    VELL_ALWAYS_INLINE std::array<BandTableEntry, numBands> advanceSpiralBands (float& bandPhase, float x, const SpiralBandTable& table,
+                                                                              const FilterRates& rates) noexcept
     {
         bandPhase += (0.57f * x + 0.18f) * rates.inverseSampleRate;
         if (bandPhase >= 1.0f)
@@ -61,8 +62,10 @@ namespace
         return bands;
     }
 
-    // The running filter states of both channels side by side, lane c holding channel c. Only
-    // the states the voice uses travel; in mono lane 1 is a silent stand-in that is never stored.
+    // The running filter states of both channels side by side, lane c holding channel c; a
+    // Spiral band's two low-passes share a register, the low one in lanes 0 and 1, the high one in
+    // lanes 2 and 3. Only the states the voice uses travel; in mono the second channel's lanes
+    // are a silent stand-in that is never stored.
     template <LiftStyle style, int numChannels>
     struct FilterStatePair
     {
@@ -70,8 +73,7 @@ namespace
         static constexpr bool hasHistory = style == LiftStyle::surge;
 
         FloatPair s1 = 0.0f, s2 = 0.0f, damping = 0.0f;
-        FloatPair bandLow[numBands] = { 0.0f, 0.0f, 0.0f };
-        FloatPair bandHigh[numBands] = { 0.0f, 0.0f, 0.0f };
+        FloatPair bands[numBands] = { 0.0f, 0.0f, 0.0f };
         FloatPair previousInput = 0.0f;
 
         explicit FilterStatePair (const ProfileChannel<style>* channels) noexcept
@@ -86,10 +88,9 @@ namespace
             if constexpr (hasBands)
             {
                 for (int k = 0; k < numBands; ++k)
-                {
-                    bandLow[k] = loadChannels<numChannels> (first.bands.bandLow[k], second.bands.bandLow[k]);
-                    bandHigh[k] = loadChannels<numChannels> (first.bands.bandHigh[k], second.bands.bandHigh[k]);
-                }
+                    bands[k] = FloatPair (simde_mm_movelh_ps (
+                        loadChannels<numChannels> (first.bands.bandLow[k], second.bands.bandLow[k]).lanes(),
+                        loadChannels<numChannels> (first.bands.bandHigh[k], second.bands.bandHigh[k]).lanes()));
             }
 
             if constexpr (hasHistory)
@@ -109,8 +110,9 @@ namespace
             {
                 for (int k = 0; k < numBands; ++k)
                 {
-                    storeChannels<numChannels> (bandLow[k], first.bands.bandLow[k], second.bands.bandLow[k]);
-                    storeChannels<numChannels> (bandHigh[k], first.bands.bandHigh[k], second.bands.bandHigh[k]);
+                    const FloatPair highs (simde_mm_movehl_ps (bands[k].lanes(), bands[k].lanes()));
+                    storeChannels<numChannels> (bands[k], first.bands.bandLow[k], second.bands.bandLow[k]);
+                    storeChannels<numChannels> (highs, first.bands.bandHigh[k], second.bands.bandHigh[k]);
                 }
             }
 
@@ -121,17 +123,24 @@ namespace
 
     // Three band-passes of h1, each the difference of two one-pole low-passes, summed under
     // their window weights.
+    // Each band's two low-passes run in one register (h1 in both halves, each half with its own
+    // coefficient), so the sum's lanes 2 and 3 hold high minus high: zero.
     template <typename State>
-    FloatPair runSpiralBands (State& state, const std::array<BandTableEntry, numBands>& bands, FloatPair h1) noexcept
+    VELL_ALWAYS_INLINE FloatPair runSpiralBands (State& state, const std::array<BandTableEntry, numBands>& bands, FloatPair h1) noexcept
     {
+        const FloatPair input (simde_mm_movelh_ps (h1.lanes(), h1.lanes()));
         FloatPair sum = 0.0f;
 
         for (int k = 0; k < numBands; ++k)
         {
             const auto& band = bands[(size_t) k];
-            state.bandLow[k] += band.lowCoefficient * (h1 - state.bandLow[k]);
-            state.bandHigh[k] += band.highCoefficient * (h1 - state.bandHigh[k]);
-            sum += band.weight * (state.bandHigh[k] - state.bandLow[k]);
+            const simde__m128 entry = std::bit_cast<simde__m128> (band);
+            const FloatPair coefficients (simde_mm_unpacklo_ps (entry, entry)); // low low high high
+
+            FloatPair& lowsAndHighs = state.bands[k];
+            lowsAndHighs += coefficients * (input - lowsAndHighs);
+            const FloatPair highs (simde_mm_movehl_ps (lowsAndHighs.lanes(), lowsAndHighs.lanes()));
+            sum += band.weight * (highs - lowsAndHighs);
         }
 
         return sum;
@@ -226,13 +235,15 @@ namespace
         const ProfileControls<style> controls (run, rates);
         FilterStatePair<style, numChannels> state (channels);
 
+        // Spiral's band coefficients depend on the Lift amount alone: the whole run's first.
+        [[no_unique_address]] std::conditional_t<isSpiral, std::array<std::array<BandTableEntry, numBands>, maxLiftRunFrames>, NoVoiceState> bands;
+        if constexpr (isSpiral)
+            for (int k = 0; k < run.numFrames; ++k)
+                bands[(size_t) k] = advanceSpiralBands (spiral.phase, run.lift[k], spiral.table, rates);
+
         for (int k = 0; k < run.numFrames; ++k)
         {
             const float x = run.lift[k];
-
-            std::array<BandTableEntry, numBands> bands {};
-            if constexpr (isSpiral)
-                bands = advanceSpiralBands (spiral.phase, x, spiral.table, rates);
 
             // Each damping filter also hears the other channel's line, so read both before writing.
             const FloatPair fed = readLines<numChannels> (channels[0].feedbackLine, channels[1].feedbackLine);
@@ -250,7 +261,7 @@ namespace
 
             if constexpr (isSpiral)
             {
-                const FloatPair sum = runSpiralBands (state, bands, h1);
+                const FloatPair sum = runSpiralBands (state, bands[(size_t) k], h1);
                 main = lerp (filtered, 2.2f * sum, 0.76f * x);
                 send = lerp (h2, 2.9f * sum, 0.65f * run.squared[k]);
             }
