@@ -13,6 +13,7 @@
 // FOLDER is the product's LV2 bundle (default: the one this build tree makes). A case whose
 // plug-in is not installed is skipped with a message; tools/bench-peers.sh installs the peers.
 
+#include "BenchMaterial.h"
 #include "LilvHost.h"
 #include "ProductIdentity.h"
 
@@ -32,30 +33,20 @@
 namespace
 {
 
+using vell::bench::makeNoise;
+using vell::bench::nanosecondsPerFrame;
 using vell::peers::HostedPlugin;
 using vell::peers::LilvHost;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int sourceLength = 48000;
+constexpr int sourceLength = vell::bench::materialLength;
 constexpr int styleSwapFrames = 2160; // 45 ms
 
 constexpr const char* compressorUri = "http://lsp-plug.in/plugins/lv2/compressor_stereo";
 constexpr const char* reverbUri = "urn:dragonfly:room";
 
 std::string productBundle = TAVORN_LV2_BUNDLE_DIR;
-
-// The engine benchmark's material: two channels of uniform noise at half scale.
-std::vector<float> makeNoise (std::uint32_t seed)
-{
-    std::vector<float> noise (sourceLength);
-    for (auto& x : noise)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        x = 0.5f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-    }
-    return noise;
-}
 
 LilvHost& host()
 {
@@ -111,8 +102,7 @@ void runChain (benchmark::State& state, Chain& chain)
         framesDone += blockSize;
     }
 
-    state.counters["ns_per_frame"] = benchmark::Counter ((double) framesDone * 1.0e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] = nanosecondsPerFrame (framesDone);
 
     // A plug-in that was hosted wrongly tends to pass nothing, which would time as cheap.
     float peak = 0.0f;
