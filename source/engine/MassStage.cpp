@@ -5,7 +5,6 @@
 
 #include "MassStage.h"
 
-#include "dsp/AlwaysInline.h"
 #include "dsp/CorrectlyRounded.h"
 #include "dsp/CubicClip.h"
 #include "dsp/FiniteValue.h"
@@ -123,7 +122,7 @@ namespace
     // remembers the previous frame, so it runs through the two frames in order. (A template
     // only so that it can take the stage's private Frame.)
     template <typename Frame>
-    VELL_ALWAYS_INLINE FloatPair backEndsOfTwo (FloatPair& tiltLowpass, float tiltCoeff, const Frame& first, const Frame& second) noexcept
+    FloatPair backEndsOfTwo (FloatPair& tiltLowpass, float tiltCoeff, const Frame& first, const Frame& second) noexcept
     {
         const FloatPair residue = antialiasedClipResidue (twoFrames (first.x1, second.x1), twoFrames (first.x0, second.x0));
         const FloatPair s = (twoFrames (first.shaperInput, second.shaperInput) + residue / twoFrames (first.preGain, second.preGain))
@@ -277,7 +276,7 @@ void MassStage::refreshControls (float m, float t, float d, float f) noexcept
 // Detector, compressor, presence and Focus: everything up to the shaper's input, which is where
 // each frame's state recursions run. What the back end still needs travels in the Frame. The
 // controls are up to date for the frame's settings, so of those only the drive d is read here.
-VELL_ALWAYS_INLINE MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, float d, bool hasHistory) noexcept
+MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, float d, bool hasHistory) noexcept
 {
     const FloatPair x = clamp (input, -inputLimit, inputLimit);
 
@@ -324,7 +323,7 @@ VELL_ALWAYS_INLINE MassStage::Frame MassStage::frontEnd (StatePair& state, Float
 }
 
 // Antialiased saturation, makeup, Tilt, ceiling and the dry/wet mix of one frame.
-VELL_ALWAYS_INLINE FloatPair MassStage::backEnd (StatePair& state, const Frame& frame) noexcept
+FloatPair MassStage::backEnd (StatePair& state, const Frame& frame) noexcept
 {
     // Unity small-signal gain, a cubic bend, a ceiling of 2/(3a). The clean part stays
     // undelayed; only the clipper's residue is antialiased against the previous input.
@@ -376,7 +375,7 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
     StatePair state (channels);
     float minGain = 1.0f;
 
-    const auto nextFrontEnd = [&] (int k) noexcept VELL_INLINE_LAMBDA
+    const auto nextFrontEnd = [&] (int k) noexcept
     {
         if (! settled)
         {
