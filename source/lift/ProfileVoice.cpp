@@ -236,7 +236,7 @@ namespace
         FilterStatePair<style, numChannels> state (channels);
 
         // Spiral's band coefficients depend on the Lift amount alone: the whole run's first.
-        [[no_unique_address]] std::conditional_t<isSpiral, std::array<std::array<BandTableEntry, numBands>, maxLiftRunFrames>, NoVoiceState> bands;
+        std::conditional_t<isSpiral, std::array<std::array<BandTableEntry, numBands>, maxLiftRunFrames>, NoVoiceState> bands;
         if constexpr (isSpiral)
             for (int k = 0; k < run.numFrames; ++k)
                 bands[(size_t) k] = advanceSpiralBands (spiral.phase, run.lift[k], spiral.table, rates);
