@@ -5,6 +5,7 @@
 // 45 ms, so a fade is under way nearly all the time (Mass with them is the worst case); the automated case moves Mass every block,
 // so the stage never runs with settled smoothers.
 
+#include "BenchMaterial.h"
 #include "engine/AudioEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -16,8 +17,11 @@
 namespace
 {
 
+using vell::bench::makeNoise;
+using vell::bench::nanosecondsPerFrame;
+
 constexpr double sampleRate = 48000.0;
-constexpr int sourceLength = 48000;
+constexpr int sourceLength = vell::bench::materialLength;
 
 // What a case does beside holding its settings.
 struct Movement
@@ -25,23 +29,6 @@ struct Movement
     bool crossFading = false; // alternate Classic and Spiral so a fade is always under way
     bool automated = false;   // Mass alternates with 0.9 of itself every block: its smoother never settles
 };
-
-std::vector<float> makeNoise (std::uint32_t seed)
-{
-    std::vector<float> noise (sourceLength);
-    for (auto& x : noise)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        x = 0.5f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-    }
-    return noise;
-}
-
-// Frames counted in units of 1e-9, as a rate, inverted: nanoseconds per frame.
-benchmark::Counter nanosecondsPerFrame (std::int64_t frames)
-{
-    return benchmark::Counter ((double) frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void runEngine (benchmark::State& state, const vell::EngineSettings& settings, Movement movement = {})
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlwaysInline.h"
 #include "FloatPair.h"
 
 namespace vell
@@ -13,7 +14,7 @@ namespace vell
 // on never sees 0/0. Pure functions, any thread.
 
 template <typename Sample>
-Sample cubicClip (Sample x) noexcept
+VELL_ALWAYS_INLINE Sample cubicClip (Sample x) noexcept
 {
     const Sample bent = x - x * x * x / 3.0f;
     return select (greater (x, Sample (1.0f)), Sample (2.0f / 3.0f),
@@ -22,7 +23,7 @@ Sample cubicClip (Sample x) noexcept
 
 // Antiderivative of the residue, zero at 0; both pieces meet at -1/12 for |x| = 1.
 template <typename Sample>
-Sample clipResidueIntegral (Sample x) noexcept
+VELL_ALWAYS_INLINE Sample clipResidueIntegral (Sample x) noexcept
 {
     const Sample ax = abs (x);
     const Sample x2 = x * x;
@@ -34,7 +35,7 @@ Sample clipResidueIntegral (Sample x) noexcept
 // Mean of the residue over [previous, current]. Only the residue is averaged: the caller adds
 // its own undelayed linear part, so the clean path gets no half-sample delay.
 template <typename Sample>
-Sample antialiasedClipResidue (Sample current, Sample previous) noexcept
+VELL_ALWAYS_INLINE Sample antialiasedClipResidue (Sample current, Sample previous) noexcept
 {
     const Sample x1 = current;
     const Sample x0 = previous;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlwaysInline.h"
 #include "FloatPair.h"
 
 namespace vell
@@ -13,7 +14,7 @@ namespace vell
 // high-pass of it) cost nothing; what depends on t alone is an ordinary branch, which a t that
 // holds still from frame to frame never mispredicts. Pure function, any thread.
 template <typename Sample>
-Sample lerp (Sample a, Sample b, float t) noexcept
+VELL_ALWAYS_INLINE Sample lerp (Sample a, Sample b, float t) noexcept
 {
     const Sample zero (0.0f);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlwaysInline.h"
 #include "FloatPair.h"
 
 namespace vell
@@ -9,7 +10,7 @@ namespace vell
 // sample approaches +-1.2. Its strength follows lift squared, so a low Lift leaves peaks alone.
 // For a float or a FloatPair. Pure function, any thread.
 template <typename Sample>
-Sample liftSoftClip (Sample y, float lift) noexcept
+VELL_ALWAYS_INLINE Sample liftSoftClip (Sample y, float lift) noexcept
 {
     // Squaring an excess far above 1 could overflow (a trap in a host that unmasks it); there
     // e^2 / (e + 0.35) is e to within a rounding, so such an excess stands for itself.

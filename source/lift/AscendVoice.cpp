@@ -1,5 +1,6 @@
 #include "AscendVoice.h"
 
+#include "ChannelPairs.h"
 #include "dsp/CorrectlyRounded.h"
 #include "dsp/Lerp.h"
 #include "dsp/LiftSoftClip.h"
@@ -173,13 +174,10 @@ namespace
 
 void AscendVoice::process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
 {
-    if (run.numChannels == 2)
-        play<2> (run, output, rates);
-    else
-        play<1> (run, output, rates);
+    playWithChannelCount (run, [&] (auto channels) noexcept { play<channels()> (run, output, rates); });
 }
 
-// The channel count is compile-time here so the per-channel loops unroll.
+// Both channels side by side (ChannelPairs.h); the filter states stay in registers for the run.
 template <int numChannels>
 void AscendVoice::play (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
 {
@@ -190,52 +188,52 @@ void AscendVoice::play (const LiftRun& run, LiftRunOutput& output, const FilterR
     for (int k = 0; k < run.numFrames; ++k)
         rise[k] = nextRisingLayerSample (run.lift[k], rates);
 
+    FloatPair sweepState1 = loadChannels<numChannels> (sweep[0].s1, sweep[1].s1);
+    FloatPair sweepState2 = loadChannels<numChannels> (sweep[0].s2, sweep[1].s2);
+    FloatPair damping = network.dampingLanes();
+
     for (int k = 0; k < run.numFrames; ++k)
     {
         const float x = run.lift[k];
         const float diffusion = controls.diffusion[k];
-        const float dry[2] = { run.input[0][k], numChannels == 2 ? run.input[1][k] : 0.0f };
+        const FloatPair dry = inputFrame<numChannels> (run, k);
 
-        // Per channel: sweep, then one all-pass diffuser carrying the filtered signal and the layer.
-        float y[2] = { 0.0f, 0.0f };
-        float h2[2] = { 0.0f, 0.0f };
+        // Sweep, then one all-pass diffuser carrying the filtered signal and the layer.
+        const FloatPair v = clamp (dry, -inputLimit, inputLimit);
+        const auto swept = SweepHighPass::step (sweepState1, sweepState2, v, controls.highPassCoefficient[k]);
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float v = std::clamp (dry[c], -inputLimit, inputLimit);
-            const auto filteredPair = sweep[c].process (v, controls.highPassCoefficient[k]);
-            h2[c] = filteredPair.h2;
+        const FloatPair filtered = lerp (swept.h1, swept.h2, x);
+        const FloatPair u = 0.22f * rise[k] + 0.47f * filtered;
 
-            const float filtered = lerp (filteredPair.h1, filteredPair.h2, x);
-            const float u = 0.22f * rise[k] + 0.47f * filtered;
+        const FloatPair y = readLines<numChannels> (diffusers[0], diffusers[1]) - diffusion * u;
+        writeLines<numChannels> (diffusers[0], diffusers[1], diffusion * y + u);
 
-            y[c] = diffusers[(size_t) c].read() - diffusion * u;
-            diffusers[(size_t) c].write (diffusion * y[c] + u);
-        }
-
-        const float y1 = numChannels == 2 ? y[1] : y[0];
-        const float mid = (y[0] + y1) / 2.0f;
-        const float side = (y[0] - y1) / 2.0f;
+        // In mono the one channel stands for both.
+        const float y0 = y.lane0();
+        const float y1 = numChannels == 2 ? y.lane1() : y0;
+        const float mid = (y0 + y1) / 2.0f;
+        const float side = (y0 - y1) / 2.0f;
 
         // The ambience: the Householder network carries mid and side.
-        const auto d = network.readDamped (controls.dampingCoefficient[k]);
-        network.feedBack (d, controls.feedback[k], { mid + side, mid - side, side - mid, -mid - side });
+        const FloatPair d = network.readDamped (damping, controls.dampingCoefficient[k]);
+        network.feedBack (d, controls.feedback[k],
+                          FloatPair (simde_mm_setr_ps (mid + side, mid - side, side - mid, -mid - side)));
 
-        const float centre = (d[0] + d[1] - d[2] - d[3]) / 4.0f;
-        const float width = 0.19f * (d[0] - d[1] + d[2] - d[3]);
+        float tap[4];
+        simde_mm_storeu_ps (tap, d.lanes());
+        const float centre = (tap[0] + tap[1] - tap[2] - tap[3]) / 4.0f;
+        const float width = numChannels == 2 ? 0.19f * (tap[0] - tap[1] + tap[2] - tap[3]) : 0.0f;
 
-        float ambiencePeak = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float w = numChannels == 2 ? (c == 0 ? width : -width) : 0.0f;
-            const float z = (w + centre) * controls.wet[k] + rise[k];
+        const FloatPair z = (FloatPair (width, -width) + centre) * controls.wet[k] + rise[k];
+        const FloatPair out = lerp (dry, swept.h2, run.blend[k]) * controls.direct[k] + z;
 
-            const float out = lerp (dry[c], h2[c], run.blend[k]) * controls.direct[k] + z;
-            output.sample[c][k] = liftSoftClip (out, x);
-            ambiencePeak = std::max (ambiencePeak, std::abs (z));
-        }
-        output.ambiencePeak[k] = ambiencePeak;
+        writeFrame<numChannels> (output, k, liftSoftClip (out, x));
+        output.ambiencePeak[k] = ambiencePeakOf<numChannels> (z);
     }
+
+    storeChannels<numChannels> (sweepState1, sweep[0].s1, sweep[1].s1);
+    storeChannels<numChannels> (sweepState2, sweep[0].s2, sweep[1].s2);
+    network.keepDamping (damping);
 
     output.highPassHz = controls.highPassHz[run.numFrames - 1];
 }

@@ -1,5 +1,6 @@
 #include "BloomVoice.h"
 
+#include "ChannelPairs.h"
 #include "dsp/Lerp.h"
 #include "dsp/LiftSoftClip.h"
 
@@ -126,79 +127,78 @@ namespace
 
 void BloomVoice::process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
 {
-    if (run.numChannels == 2)
-        play<2> (run, output, rates);
-    else
-        play<1> (run, output, rates);
+    playWithChannelCount (run, [&] (auto channels) noexcept { play<channels()> (run, output, rates); });
 }
 
-// The channel count is compile-time here so the per-channel loops unroll.
+// Both channels side by side (ChannelPairs.h); the filter states stay in registers for the run.
 template <int numChannels>
 void BloomVoice::play (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
 {
     const BloomControls controls (run, rates, lfoPhase);
 
+    FloatPair directLow1 = loadChannels<numChannels> (sweep[0].s1, sweep[1].s1);
+    FloatPair directLow2 = loadChannels<numChannels> (sweep[0].s2, sweep[1].s2);
+    FloatPair sendLowState = loadChannels<numChannels> (sendLow[0], sendLow[1]);
+    FloatPair sendSweepState = loadChannels<numChannels> (sendSweep[0], sendSweep[1]);
+    FloatPair wetLow1 = loadChannels<numChannels> (wetSweep[0].s1, wetSweep[1].s1);
+    FloatPair wetLow2 = loadChannels<numChannels> (wetSweep[0].s2, wetSweep[1].s2);
+    FloatPair damping = network.dampingLanes();
+
     for (int k = 0; k < run.numFrames; ++k)
     {
         const float x = run.lift[k];
+        const float highPassCoefficient = controls.highPassCoefficient[k];
 
-        // Send and direct path per channel.
-        float direct[2] = { 0.0f, 0.0f };
-        float echo[2] = { 0.0f, 0.0f };
-        float diffused[2] = { 0.0f, 0.0f };
+        // Send and direct path.
+        const FloatPair v = clamp (inputFrame<numChannels> (run, k), -inputLimit, inputLimit);
+        const auto swept = SweepHighPass::step (directLow1, directLow2, v, highPassCoefficient);
+        const FloatPair direct = lerp (v, swept.h2, run.blend[k]) * controls.directScale[k];
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float v = std::clamp (run.input[c][k], -inputLimit, inputLimit);
-            const auto [h1, h2] = sweep[c].process (v, controls.highPassCoefficient[k]);
-            direct[c] = lerp (v, h2, run.blend[k]) * controls.directScale[k];
+        sendLowState += controls.lowCutCoefficient[k] * (v - sendLowState);
+        const FloatPair u = v - sendLowState;
+        sendSweepState += highPassCoefficient * (u - sendSweepState);
+        const FloatPair p = u - sendSweepState;
 
-            sendLow[c] += controls.lowCutCoefficient[k] * (v - sendLow[c]);
-            const float u = v - sendLow[c];
-            sendSweep[c] += controls.highPassCoefficient[k] * (u - sendSweep[c]);
-            const float p = u - sendSweep[c];
+        const FloatPair echo = readLines<numChannels> (preDelays[0], preDelays[1]);
+        writeLines<numChannels> (preDelays[0], preDelays[1], p + controls.preFeedback[k] * echo);
 
-            auto& preDelay = preDelays[(size_t) c];
-            echo[c] = preDelay.read();
-            preDelay.write (p + controls.preFeedback[k] * echo[c]);
+        const FloatPair q = u + controls.echoInSend[k] * echo;
 
-            const float q = u + controls.echoInSend[k] * echo[c];
+        const FloatPair y = readLines<numChannels> (diffuserLines[0], diffuserLines[1]) - firstDiffusion * q;
+        writeLines<numChannels> (diffuserLines[0], diffuserLines[1], firstDiffusion * y + q);
 
-            auto& first = diffuserLines[(size_t) c];
-            const float y = first.read() - firstDiffusion * q;
-            first.write (firstDiffusion * y + q);
+        const FloatPair diffused = readLines<numChannels> (diffuserLines[2], diffuserLines[3]) - secondDiffusion * y;
+        writeLines<numChannels> (diffuserLines[2], diffuserLines[3], secondDiffusion * diffused + y);
 
-            auto& second = diffuserLines[(size_t) c + 2];
-            diffused[c] = second.read() - secondDiffusion * y;
-            second.write (secondDiffusion * diffused[c] + y);
-        }
-
-        // Householder feedback network, once per frame.
-        const float left = diffused[0];
-        const float right = numChannels == 2 ? diffused[1] : diffused[0];
-
-        const auto d = network.readDamped (controls.dampingCoefficient[k]);
-        network.feedBack (d, controls.feedback[k],
-                          { networkInjection * left, networkInjection * right, -(networkInjection * right),
-                            -(networkInjection * left) });
+        // Householder feedback network, once per frame, fed left, right, -right, -left (in mono
+        // the one channel stands for both).
+        const FloatPair injected = networkInjection * diffused;
+        const float left = injected.lane0();
+        const float right = numChannels == 2 ? injected.lane1() : left;
+        const FloatPair d = network.readDamped (damping, controls.dampingCoefficient[k]);
+        network.feedBack (d, controls.feedback[k], FloatPair (simde_mm_setr_ps (left, right, -right, -left)));
 
         // Wet output.
-        const float width = numChannels == 2 ? (d[0] - d[1] + d[2] - d[3]) * controls.widthScale[k] : 0.0f;
-        const float centre = (d[0] + d[1] - d[2] - d[3]) / 4.0f;
+        float tap[4];
+        simde_mm_storeu_ps (tap, d.lanes());
+        const float width = numChannels == 2 ? (tap[0] - tap[1] + tap[2] - tap[3]) * controls.widthScale[k] : 0.0f;
+        const float centre = (tap[0] + tap[1] - tap[2] - tap[3]) / 4.0f;
 
-        float ambiencePeak = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float s = c == 0 ? width : -width;
-            const float h = controls.preGain[k] * echo[c] + (s + centre) * controls.wetLevel[k];
-            const auto [g1, g2] = wetSweep[c].process (h, controls.wetCutCoefficient[k]);
-            const float wet = lerp (g1, g2, controls.steepMix[k]) * controls.wetScale[k];
+        const FloatPair h = controls.preGain[k] * echo + (FloatPair (width, -width) + centre) * controls.wetLevel[k];
+        const auto wetSwept = SweepHighPass::step (wetLow1, wetLow2, h, controls.wetCutCoefficient[k]);
+        const FloatPair wet = lerp (wetSwept.h1, wetSwept.h2, controls.steepMix[k]) * controls.wetScale[k];
 
-            output.sample[c][k] = liftSoftClip (wet + direct[c], x);
-            ambiencePeak = std::max (ambiencePeak, std::abs (wet));
-        }
-        output.ambiencePeak[k] = ambiencePeak;
+        writeFrame<numChannels> (output, k, liftSoftClip (wet + direct, x));
+        output.ambiencePeak[k] = ambiencePeakOf<numChannels> (wet);
     }
+
+    storeChannels<numChannels> (directLow1, sweep[0].s1, sweep[1].s1);
+    storeChannels<numChannels> (directLow2, sweep[0].s2, sweep[1].s2);
+    storeChannels<numChannels> (sendLowState, sendLow[0], sendLow[1]);
+    storeChannels<numChannels> (sendSweepState, sendSweep[0], sendSweep[1]);
+    storeChannels<numChannels> (wetLow1, wetSweep[0].s1, wetSweep[1].s1);
+    storeChannels<numChannels> (wetLow2, wetSweep[0].s2, wetSweep[1].s2);
+    network.keepDamping (damping);
 
     output.highPassHz = controls.highPassHz[run.numFrames - 1];
 }

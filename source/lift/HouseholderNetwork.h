@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "dsp/AlwaysInline.h"
+#include "dsp/FloatPair.h"
 
 #include <array>
 
@@ -10,6 +12,9 @@ namespace vell
 // The ambience core Ascend and Bloom share: four delay lines, each read through a one-pole
 // damping filter and fed back through a Householder reflection (its damped output minus half
 // the sum of all four), plus an input of its own.
+//
+// The four lines travel as the four lanes of one register through the per-frame calls, each lane
+// doing what the line did alone, so the results are those of four scalar passes bit for bit.
 //
 // Latency: the line lengths. prepare allocates; clear and the per-frame calls run on the audio
 // thread without allocating.
@@ -33,20 +38,30 @@ struct HouseholderNetwork
         damping = {};
     }
 
-    // This frame's four damped line outputs.
-    Taps readDamped (float dampingCoefficient) noexcept
+    // The four damping states in one register (lane n for line n), for a run of frames: taken
+    // before the run, the frames below work on it, put back after.
+    FloatPair dampingLanes() const noexcept { return FloatPair (simde_mm_loadu_ps (damping.data())); }
+    void keepDamping (FloatPair lanes) noexcept { simde_mm_storeu_ps (damping.data(), lanes.lanes()); }
+
+    // This frame's four damped line outputs, lane n from line n.
+    VELL_ALWAYS_INLINE FloatPair readDamped (FloatPair& dampingState, float dampingCoefficient) const noexcept
     {
-        for (size_t n = 0; n < lines.size(); ++n)
-            damping[n] += dampingCoefficient * (lines[n].read() - damping[n]);
-        return damping;
+        const FloatPair taps (simde_mm_setr_ps (lines[0].read(), lines[1].read(), lines[2].read(), lines[3].read()));
+        dampingState += dampingCoefficient * (taps - dampingState);
+        return dampingState;
     }
 
-    // Writes each line's reflected tap times feedback, plus its input.
-    void feedBack (const Taps& taps, float feedback, const Taps& inputs) noexcept
+    // Writes each line's reflected tap times feedback, plus its input (lane n for line n).
+    VELL_ALWAYS_INLINE void feedBack (FloatPair taps, float feedback, FloatPair inputs) noexcept
     {
-        const float mean = (taps[0] + taps[1] + taps[2] + taps[3]) / 2.0f;
+        Taps tap;
+        simde_mm_storeu_ps (tap.data(), taps.lanes());
+        const float mean = (tap[0] + tap[1] + tap[2] + tap[3]) / 2.0f;
+
+        Taps written;
+        simde_mm_storeu_ps (written.data(), ((taps - mean) * feedback + inputs).lanes());
         for (size_t n = 0; n < lines.size(); ++n)
-            lines[n].write ((taps[n] - mean) * feedback + inputs[n]);
+            lines[n].write (written[n]);
     }
 };
 

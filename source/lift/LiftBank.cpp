@@ -94,7 +94,9 @@ LiftMeters LiftBank::crossFade (const LiftRun& run, float* const* samples) noexc
 
     for (int style = 0; style < numLiftStyles; ++style)
     {
-        auto& gain = gains[(size_t) style];
+        // A copy the compiler can keep in a register: the gains stored frame by frame below are
+        // floats, which as far as it knows could be this ramp's.
+        LinearRamp gain = gains[(size_t) style];
         int first = 0;
 
         while (first < numFrames && ! gain.isIdleAt (0.0f))
@@ -139,6 +141,8 @@ LiftMeters LiftBank::crossFade (const LiftRun& run, float* const* samples) noexc
 
             first = end;
         }
+
+        gains[(size_t) style] = gain;
     }
 
     for (int k = 0; k < numFrames; ++k)

@@ -1,5 +1,6 @@
 #include "ProfileVoice.h"
 
+#include "ChannelPairs.h"
 #include "dsp/CubicClip.h"
 #include "dsp/FloatPair.h"
 #include "dsp/Lerp.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace vell
@@ -36,8 +38,8 @@ namespace
 
     // Moves the barber-pole phase on by one frame and reads the three bands' coefficients,
     // a third of a cycle apart.
-    std::array<BandTableEntry, numBands> advanceSpiralBands (float& bandPhase, float x, const SpiralBandTable& table,
-                                                           const FilterRates& rates) noexcept
+    VELL_ALWAYS_INLINE std::array<BandTableEntry, numBands> advanceSpiralBands (float& bandPhase, float x, const SpiralBandTable& table,
+                                                                              const FilterRates& rates) noexcept
     {
         bandPhase += (0.57f * x + 0.18f) * rates.inverseSampleRate;
         if (bandPhase >= 1.0f)
@@ -60,8 +62,10 @@ namespace
         return bands;
     }
 
-    // The running filter states of both channels side by side, lane c holding channel c. Only
-    // the states the voice uses travel; in mono lane 1 is a silent stand-in that is never stored.
+    // The running filter states of both channels side by side, lane c holding channel c; a
+    // Spiral band's two low-passes share a register, the low one in lanes 0 and 1, the high one in
+    // lanes 2 and 3. Only the states the voice uses travel; in mono the second channel's lanes
+    // are a silent stand-in that is never stored.
     template <LiftStyle style, int numChannels>
     struct FilterStatePair
     {
@@ -69,90 +73,74 @@ namespace
         static constexpr bool hasHistory = liftVoiceFacts (style).hasDrivenLayer;
 
         FloatPair s1 = 0.0f, s2 = 0.0f, damping = 0.0f;
-        FloatPair bandLow[numBands] = { 0.0f, 0.0f, 0.0f };
-        FloatPair bandHigh[numBands] = { 0.0f, 0.0f, 0.0f };
+        FloatPair bands[numBands] = { 0.0f, 0.0f, 0.0f };
         FloatPair previousInput = 0.0f;
 
         explicit FilterStatePair (const ProfileChannel<style>* channels) noexcept
         {
             const auto& first = channels[0];
-            const auto& second = channels[numChannels - 1];
-            const auto pair = [] (float channel0, float channel1) noexcept
-            {
-                return FloatPair (channel0, numChannels == 2 ? channel1 : 0.0f);
-            };
+            const auto& second = channels[1];
 
-            s1 = pair (first.sweep.s1, second.sweep.s1);
-            s2 = pair (first.sweep.s2, second.sweep.s2);
-            damping = pair (first.damping, second.damping);
+            s1 = loadChannels<numChannels> (first.sweep.s1, second.sweep.s1);
+            s2 = loadChannels<numChannels> (first.sweep.s2, second.sweep.s2);
+            damping = loadChannels<numChannels> (first.damping, second.damping);
+
+            if constexpr (hasBands)
+            {
+                for (int k = 0; k < numBands; ++k)
+                    bands[k] = FloatPair (simde_mm_movelh_ps (
+                        loadChannels<numChannels> (first.bands.bandLow[k], second.bands.bandLow[k]).lanes(),
+                        loadChannels<numChannels> (first.bands.bandHigh[k], second.bands.bandHigh[k]).lanes()));
+            }
+
+            if constexpr (hasHistory)
+                previousInput = loadChannels<numChannels> (first.history.previousInput, second.history.previousInput);
+        }
+
+        void storeTo (ProfileChannel<style>* channels) const noexcept
+        {
+            auto& first = channels[0];
+            auto& second = channels[1];
+
+            storeChannels<numChannels> (s1, first.sweep.s1, second.sweep.s1);
+            storeChannels<numChannels> (s2, first.sweep.s2, second.sweep.s2);
+            storeChannels<numChannels> (damping, first.damping, second.damping);
 
             if constexpr (hasBands)
             {
                 for (int k = 0; k < numBands; ++k)
                 {
-                    bandLow[k] = pair (first.bands.bandLow[k], second.bands.bandLow[k]);
-                    bandHigh[k] = pair (first.bands.bandHigh[k], second.bands.bandHigh[k]);
+                    const FloatPair highs (simde_mm_movehl_ps (bands[k].lanes(), bands[k].lanes()));
+                    storeChannels<numChannels> (bands[k], first.bands.bandLow[k], second.bands.bandLow[k]);
+                    storeChannels<numChannels> (highs, first.bands.bandHigh[k], second.bands.bandHigh[k]);
                 }
             }
 
             if constexpr (hasHistory)
-                previousInput = pair (first.history.previousInput, second.history.previousInput);
-        }
-
-        void storeTo (ProfileChannel<style>* channels) const noexcept
-        {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const auto lane = [c] (FloatPair value) noexcept { return c == 0 ? value.lane0() : value.lane1(); };
-                auto& channel = channels[c];
-
-                channel.sweep.s1 = lane (s1);
-                channel.sweep.s2 = lane (s2);
-                channel.damping = lane (damping);
-
-                if constexpr (hasBands)
-                {
-                    for (int k = 0; k < numBands; ++k)
-                    {
-                        channel.bands.bandLow[k] = lane (bandLow[k]);
-                        channel.bands.bandHigh[k] = lane (bandHigh[k]);
-                    }
-                }
-
-                if constexpr (hasHistory)
-                    channel.history.previousInput = lane (previousInput);
-            }
+                storeChannels<numChannels> (previousInput, first.history.previousInput, second.history.previousInput);
         }
     };
 
-    // One delay line of each channel, read or written as a pair.
-    template <int numChannels, DelayLine ProfileLines::*line, typename Channel>
-    FloatPair readLines (const Channel* channels) noexcept
-    {
-        return { (channels[0].*line).read(), numChannels == 2 ? (channels[1].*line).read() : 0.0f };
-    }
-
-    template <int numChannels, DelayLine ProfileLines::*line, typename Channel>
-    void writeLines (Channel* channels, FloatPair values) noexcept
-    {
-        (channels[0].*line).write (values.lane0());
-        if constexpr (numChannels == 2)
-            (channels[1].*line).write (values.lane1());
-    }
-
     // Three band-passes of h1, each the difference of two one-pole low-passes, summed under
     // their window weights.
+    // Each band's two low-passes run in one register (h1 in both halves, each half with its own
+    // coefficient), so the sum's lanes 2 and 3 hold high minus high: zero.
     template <typename State>
-    FloatPair runSpiralBands (State& state, const std::array<BandTableEntry, numBands>& bands, FloatPair h1) noexcept
+    VELL_ALWAYS_INLINE FloatPair runSpiralBands (State& state, const std::array<BandTableEntry, numBands>& bands, FloatPair h1) noexcept
     {
+        const FloatPair input (simde_mm_movelh_ps (h1.lanes(), h1.lanes()));
         FloatPair sum = 0.0f;
 
         for (int k = 0; k < numBands; ++k)
         {
             const auto& band = bands[(size_t) k];
-            state.bandLow[k] += band.lowCoefficient * (h1 - state.bandLow[k]);
-            state.bandHigh[k] += band.highCoefficient * (h1 - state.bandHigh[k]);
-            sum += band.weight * (state.bandHigh[k] - state.bandLow[k]);
+            const simde__m128 entry = std::bit_cast<simde__m128> (band);
+            const FloatPair coefficients (simde_mm_unpacklo_ps (entry, entry)); // low low high high
+
+            FloatPair& lowsAndHighs = state.bands[k];
+            lowsAndHighs += coefficients * (input - lowsAndHighs);
+            const FloatPair highs (simde_mm_movehl_ps (lowsAndHighs.lanes(), lowsAndHighs.lanes()));
+            sum += band.weight * (highs - lowsAndHighs);
         }
 
         return sum;
@@ -248,26 +236,24 @@ namespace
         const ProfileControls<style> controls (run, rates);
         FilterStatePair<style, numChannels> state (channels);
 
+        // Spiral's band coefficients depend on the Lift amount alone: the whole run's first.
+        std::conditional_t<isSpiral, std::array<std::array<BandTableEntry, numBands>, maxLiftRunFrames>, NoVoiceState> bands;
+        if constexpr (isSpiral)
+            for (int k = 0; k < run.numFrames; ++k)
+                bands[(size_t) k] = advanceSpiralBands (spiral.phase, run.lift[k], spiral.table, rates);
+
         for (int k = 0; k < run.numFrames; ++k)
         {
             const float x = run.lift[k];
 
-            std::array<BandTableEntry, numBands> bands {};
-            if constexpr (isSpiral)
-                bands = advanceSpiralBands (spiral.phase, x, spiral.table, rates);
-
             // Each damping filter also hears the other channel's line, so read both before writing.
-            const FloatPair fed = readLines<numChannels, &ProfileLines::feedbackLine> (channels);
+            const FloatPair fed = readLines<numChannels> (channels[0].feedbackLine, channels[1].feedbackLine);
             const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
 
-            const FloatPair dry (run.input[0][k], numChannels == 2 ? run.input[1][k] : 0.0f);
+            const FloatPair dry = inputFrame<numChannels> (run, k);
             const FloatPair v = clamp (dry, -inputLimit, inputLimit);
 
-            const float highPassCoefficient = controls.highPassCoefficient[k];
-            state.s1 += highPassCoefficient * (v - state.s1);
-            const FloatPair h1 = v - state.s1;
-            state.s2 += highPassCoefficient * (h1 - state.s2);
-            const FloatPair h2 = h1 - state.s2;
+            const auto [h1, h2] = SweepHighPass::step (state.s1, state.s2, v, controls.highPassCoefficient[k]);
 
             const FloatPair filtered = lerp (h1, h2, x);
 
@@ -276,7 +262,7 @@ namespace
 
             if constexpr (isSpiral)
             {
-                const FloatPair sum = runSpiralBands (state, bands, h1);
+                const FloatPair sum = runSpiralBands (state, bands[(size_t) k], h1);
                 main = lerp (filtered, 2.2f * sum, 0.76f * x);
                 send = lerp (h2, 2.9f * sum, 0.65f * run.squared[k]);
             }
@@ -288,14 +274,17 @@ namespace
                 main = lerp (filtered, send, x);
             }
 
-            const FloatPair y1 = readLines<numChannels, &ProfileLines::diffuser1> (channels) - row.diffusion1 * main;
-            writeLines<numChannels, &ProfileLines::diffuser1> (channels, row.diffusion1 * y1 + main);
+            auto& first = channels[0];
+            auto& second = channels[1];
 
-            const FloatPair y2 = readLines<numChannels, &ProfileLines::diffuser2> (channels) - row.diffusion2 * y1;
-            writeLines<numChannels, &ProfileLines::diffuser2> (channels, row.diffusion2 * y2 + y1);
+            const FloatPair y1 = readLines<numChannels> (first.diffuser1, second.diffuser1) - row.diffusion1 * main;
+            writeLines<numChannels> (first.diffuser1, second.diffuser1, row.diffusion1 * y1 + main);
+
+            const FloatPair y2 = readLines<numChannels> (first.diffuser2, second.diffuser2) - row.diffusion2 * y1;
+            writeLines<numChannels> (first.diffuser2, second.diffuser2, row.diffusion2 * y2 + y1);
 
             state.damping += controls.dampingCoefficient[k] * (row.selfFeed * fed + row.crossFeed * other - state.damping);
-            writeLines<numChannels, &ProfileLines::feedbackLine> (channels, state.damping * controls.feedback[k] + feedbackInjection * y2);
+            writeLines<numChannels> (first.feedbackLine, second.feedbackLine, state.damping * controls.feedback[k] + feedbackInjection * y2);
 
             const FloatPair wet = (row.tapMix * y2 + row.dampedMix * state.damping) * controls.wetScale[k];
             FloatPair out = lerp (dry, send, run.blend[k]) * controls.directScale[k] + wet;
@@ -303,15 +292,8 @@ namespace
             if constexpr (clipsOutput)
                 out = liftSoftClip (out, x);
 
-            const FloatPair wetLevel = abs (wet);
-            output.sample[0][k] = out.lane0();
-            float ambiencePeak = maxOf (0.0f, wetLevel.lane0());
-            if constexpr (numChannels == 2)
-            {
-                output.sample[1][k] = out.lane1();
-                ambiencePeak = maxOf (ambiencePeak, wetLevel.lane1());
-            }
-            output.ambiencePeak[k] = ambiencePeak;
+            writeFrame<numChannels> (output, k, out);
+            output.ambiencePeak[k] = ambiencePeakOf<numChannels> (wet);
         }
 
         state.storeTo (channels);
@@ -346,10 +328,7 @@ void ProfileVoice<style>::clear() noexcept
 template <LiftStyle style>
 void ProfileVoice<style>::process (const LiftRun& run, LiftRunOutput& output, const FilterRates& rates) noexcept
 {
-    if (run.numChannels == 2)
-        runProfile<style, 2> (channels, spiral, rates, run, output);
-    else
-        runProfile<style, 1> (channels, spiral, rates, run, output);
+    playWithChannelCount (run, [&] (auto numChannels) noexcept { runProfile<style, numChannels()> (channels, spiral, rates, run, output); });
 }
 
 template class ProfileVoice<LiftStyle::classic>;

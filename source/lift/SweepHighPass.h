@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/AlwaysInline.h"
+
 namespace vell
 {
 
@@ -8,22 +10,30 @@ namespace vell
 // No latency, no allocation, audio thread.
 struct SweepHighPass
 {
-    struct Output
+    template <typename Sample>
+    struct Outputs
     {
-        float h1;
-        float h2;
+        Sample h1;
+        Sample h2;
     };
+
+    using Output = Outputs<float>;
 
     float s1 = 0.0f;
     float s2 = 0.0f;
 
-    Output process (float v, float coefficient) noexcept
+    // The two sections on states the caller holds: a float, or both channels' states side by
+    // side in a FloatPair for a run of frames.
+    template <typename Sample>
+    static VELL_ALWAYS_INLINE Outputs<Sample> step (Sample& state1, Sample& state2, Sample v, float coefficient) noexcept
     {
-        s1 += coefficient * (v - s1);
-        const float h1 = v - s1;
-        s2 += coefficient * (h1 - s2);
-        return { h1, h1 - s2 };
+        state1 += coefficient * (v - state1);
+        const Sample h1 = v - state1;
+        state2 += coefficient * (h1 - state2);
+        return { h1, h1 - state2 };
     }
+
+    Output process (float v, float coefficient) noexcept { return step (s1, s2, v, coefficient); }
 
     void clear() noexcept
     {

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "DelayLine.h"
+#include "LiftRun.h"
+#include "dsp/AlwaysInline.h"
+#include "dsp/FloatPair.h"
+
+#include <type_traits>
+
+namespace vell
+{
+
+// How a voice plays both channels at once: each per-channel value of a frame travels as the two
+// lanes of a FloatPair (lane c = channel c) through the arithmetic the voice would do for one
+// channel, in its order, so each lane is what a pass over that channel alone gives, bit for bit.
+// The channel count is a compile-time constant in the voice's frame loop; in mono, lane 1 is a
+// silent stand-in that is never stored or written out. Audio thread; no allocation.
+
+// Calls play with the run's channel count as a std::integral_constant<int, 1 or 2>.
+template <typename Play>
+VELL_ALWAYS_INLINE void playWithChannelCount (const LiftRun& run, Play&& play) noexcept
+{
+    if (run.numChannels == 2)
+        play (std::integral_constant<int, 2> {});
+    else
+        play (std::integral_constant<int, 1> {});
+}
+
+// A state kept per channel (two floats), as a pair for the run and back.
+template <int numChannels>
+VELL_ALWAYS_INLINE FloatPair loadChannels (float channel0, float channel1) noexcept
+{
+    return { channel0, numChannels == 2 ? channel1 : 0.0f };
+}
+
+template <int numChannels>
+VELL_ALWAYS_INLINE void storeChannels (FloatPair pair, float& channel0, float& channel1) noexcept
+{
+    channel0 = pair.lane0();
+    if constexpr (numChannels == 2)
+        channel1 = pair.lane1();
+}
+
+// The outputs of a channel's delay line each (their lengths differ), and the writes.
+template <int numChannels>
+VELL_ALWAYS_INLINE FloatPair readLines (const DelayLine& channel0, const DelayLine& channel1) noexcept
+{
+    return { channel0.read(), numChannels == 2 ? channel1.read() : 0.0f };
+}
+
+template <int numChannels>
+VELL_ALWAYS_INLINE void writeLines (DelayLine& channel0, DelayLine& channel1, FloatPair values) noexcept
+{
+    channel0.write (values.lane0());
+    if constexpr (numChannels == 2)
+        channel1.write (values.lane1());
+}
+
+// Frame k of the run's input, and of the output.
+template <int numChannels>
+VELL_ALWAYS_INLINE FloatPair inputFrame (const LiftRun& run, int k) noexcept
+{
+    return { run.input[0][k], numChannels == 2 ? run.input[1][k] : 0.0f };
+}
+
+template <int numChannels>
+VELL_ALWAYS_INLINE void writeFrame (LiftRunOutput& output, int k, FloatPair frame) noexcept
+{
+    output.sample[0][k] = frame.lane0();
+    if constexpr (numChannels == 2)
+        output.sample[1][k] = frame.lane1();
+}
+
+// The larger |wet| of the frame's channels, from 0 up.
+template <int numChannels>
+VELL_ALWAYS_INLINE float ambiencePeakOf (FloatPair wet) noexcept
+{
+    const FloatPair level = abs (wet);
+    const float peak = maxOf (0.0f, level.lane0());
+    return numChannels == 2 ? maxOf (peak, level.lane1()) : peak;
+}
+
+} // namespace vell
