@@ -29,18 +29,6 @@ void writeWhole (const std::filesystem::path& target, const std::string& bytes)
     std::filesystem::rename (partial, target);
 }
 
-std::string littleEndianBytes (const std::vector<float>& samples)
-{
-    std::string bytes (samples.size() * 4, '\0');
-    for (size_t i = 0; i < samples.size(); ++i)
-    {
-        const auto bits = std::bit_cast<std::uint32_t> (samples[i]);
-        for (size_t b = 0; b < 4; ++b)
-            bytes[i * 4 + b] = (char) (unsigned char) (bits >> (8 * b));
-    }
-    return bytes;
-}
-
 std::vector<float> floatsFromLittleEndian (const std::string& bytes)
 {
     std::vector<float> samples (bytes.size() / 4);
@@ -64,6 +52,18 @@ std::string readWhole (const std::filesystem::path& path)
     return bytes.str();
 }
 } // namespace
+
+std::string littleEndianBytes (const std::vector<float>& samples)
+{
+    std::string bytes (samples.size() * 4, '\0');
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const auto bits = std::bit_cast<std::uint32_t> (samples[i]);
+        for (size_t b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = (char) (unsigned char) (bits >> (8 * b));
+    }
+    return bytes;
+}
 
 RenderSet::RenderSet (std::filesystem::path where) : folder (std::move (where))
 {

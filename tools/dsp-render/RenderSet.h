@@ -20,6 +20,9 @@ struct Render
     std::int64_t numFrames() const noexcept { return numChannels > 0 ? (std::int64_t) samples.size() / numChannels : 0; }
 };
 
+// The samples as the harness stores them: 32-bit floats, little-endian, whatever the machine.
+std::string littleEndianBytes (const std::vector<float>& samples);
+
 // A folder of renders as the harness leaves it: NAME.f32 per scenario (raw 32-bit float,
 // little-endian, interleaved) and manifest.txt, one line per scenario "NAME RATE CHANNELS
 // FRAMES". Every file is written beside its final name and renamed into place, and the

@@ -4,7 +4,9 @@
 //
 //   tavorn-dsp-render OUT_FOLDER [--only TEXT]     (OUT_FOLDER must be new or empty)
 //   tavorn-dsp-render --list
+//   tavorn-dsp-render --digests    (the table tests/dsp-render/render-digests.txt holds)
 
+#include "RenderDigest.h"
 #include "RenderSet.h"
 #include "Scenario.h"
 
@@ -24,11 +26,18 @@ int main (int argc, char* argv[])
             std::printf ("%s\n", scenario.name.c_str());
         return 0;
     }
+    if (first == "--digests" && argc == 2)
+    {
+        std::printf ("# Each harness scenario's render, bit for bit: tavorn-dsp-render --digests\n");
+        for (const auto& scenario : allScenarios())
+            std::printf ("%s", digestTableLine (scenario.name, render (scenario)).c_str());
+        return 0;
+    }
 
     const bool filtered = argc == 4 && std::string (argv[2]) == "--only";
     if (first.empty() || first[0] == '-' || (argc != 2 && ! filtered))
     {
-        std::fprintf (stderr, "usage: tavorn-dsp-render OUT_FOLDER [--only TEXT]\n       tavorn-dsp-render --list\n");
+        std::fprintf (stderr, "usage: tavorn-dsp-render OUT_FOLDER [--only TEXT]\n       tavorn-dsp-render --list\n       tavorn-dsp-render --digests\n");
         return 2;
     }
     const std::string only = filtered ? argv[3] : "";
