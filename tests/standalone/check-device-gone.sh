@@ -12,17 +12,6 @@ for tool in jackd jack_lsp; do
 done
 
 source "$(dirname "$0")/private-jack-server.sh"
-scratch=$(mktemp -d)
-jackd_pid="" app_pid=""
-cleanup()
-{
-    [ -z "$app_pid" ] || kill "$app_pid" 2> /dev/null || true
-    [ -z "$jackd_pid" ] || kill -KILL "$jackd_pid" 2> /dev/null || true
-    wait 2> /dev/null || true
-    rm -rf "$scratch"
-    forget_private_jack_server
-}
-trap cleanup EXIT
 start_private_jack_server tavorn-device-gone "$app"
 
 # A home of its own: the user's settings untouched, and JACK as the saved device, so that a

@@ -12,16 +12,6 @@ for tool in jackd jack_lsp xwininfo xdotool; do
 done
 
 source "$(dirname "$0")/private-jack-server.sh"
-scratch=$(mktemp -d)
-jackd_pid="" app_pid=""
-cleanup()
-{
-    [ -z "$app_pid" ] || kill "$app_pid" 2> /dev/null || true
-    [ -z "$jackd_pid" ] || kill "$jackd_pid" 2> /dev/null || true
-    wait 2> /dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
 start_private_jack_server tavorn-input-hint "$app"
 
 failures=0

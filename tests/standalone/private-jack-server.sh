@@ -1,11 +1,27 @@
 # The JACK server a Standalone check plays through: its own, on the dummy driver, so that neither
-# a sound card nor the user's server is touched. Sourced by the checks; they set $scratch first.
+# a sound card nor the user's server is touched. Sourced by the checks.
 #
 # A server killed outright cannot take itself out of JACK's registry of servers, which holds only
 # a few: the next one of the same name takes over its entry. So a check's server has the same
 # name on every run with the same Standalone (and another for another build tree, which may run
 # at once), and the files a killed one leaves under that name go when the check ends. Its shared
 # memory stays until the next server starts; few ports keep that small.
+#
+# Sourcing it also makes the check's scratch folder ($scratch) and takes away, however the check
+# ends, the Standalone it started ($app_pid), the server (killed outright: a check may leave it
+# stopped) and what the server leaves behind.
+
+scratch=$(mktemp -d)
+jackd_pid="" app_pid=""
+end_private_jack_check()
+{
+    [ -z "$app_pid" ] || kill "$app_pid" 2> /dev/null || true
+    [ -z "$jackd_pid" ] || kill -KILL "$jackd_pid" 2> /dev/null || true
+    wait 2> /dev/null || true
+    rm -rf "$scratch"
+    forget_private_jack_server
+}
+trap end_private_jack_check EXIT
 
 # start_private_jack_server NAME APP: starts the server NAME-<a sum of APP's path> as the default
 # one for what follows, sets $jackd_pid, and waits until it answers.
