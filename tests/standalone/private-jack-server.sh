@@ -24,7 +24,10 @@ end_private_jack_check()
 trap end_private_jack_check EXIT
 
 # start_private_jack_server NAME APP: starts the server NAME-<a sum of APP's path> as the default
-# one for what follows, sets $jackd_pid, and waits until it answers.
+# one for what follows, sets $jackd_pid, and waits until it answers. A server that never answers
+# ends the check with what it said: JACK's registry is shared by every build tree on the machine,
+# and once it is full ("Too many servers already active") the Standalone would only report that
+# no device opens, which reads like a fault of its own.
 start_private_jack_server()
 {
     jack_server="$1-$(printf '%s' "$2" | cksum | cut -d ' ' -f 1)"
@@ -32,9 +35,12 @@ start_private_jack_server()
     jackd --no-realtime --port-max 32 -n "$jack_server" -d dummy -r 48000 -p 256 > "$scratch/jackd.log" 2>&1 &
     jackd_pid=$!
     for _ in $(seq 100); do
-        jack_lsp > /dev/null 2>&1 && break
+        jack_lsp > /dev/null 2>&1 && return 0
         sleep 0.1
     done
+    echo "FAIL  the check's own JACK server $jack_server did not start:" >&2
+    sed 's/^/      /' "$scratch/jackd.log" >&2
+    exit 1
 }
 
 # The semaphores and sockets a killed server leaves under its name.
