@@ -191,6 +191,7 @@ void AscendVoice::play (const LiftRun& run, LiftRunOutput& output, const FilterR
     FloatPair sweepState1 = loadChannels<numChannels> (sweep[0].s1, sweep[1].s1);
     FloatPair sweepState2 = loadChannels<numChannels> (sweep[0].s2, sweep[1].s2);
     FloatPair damping = network.dampingLanes();
+    LineCursorPair<numChannels> diffuserLines (diffusers[0], diffusers[1]);
 
     for (int k = 0; k < run.numFrames; ++k)
     {
@@ -205,8 +206,8 @@ void AscendVoice::play (const LiftRun& run, LiftRunOutput& output, const FilterR
         const FloatPair filtered = lerp (swept.h1, swept.h2, x);
         const FloatPair u = 0.22f * rise[k] + 0.47f * filtered;
 
-        const FloatPair y = readLines<numChannels> (diffusers[0], diffusers[1]) - diffusion * u;
-        writeLines<numChannels> (diffusers[0], diffusers[1], diffusion * y + u);
+        const FloatPair y = diffuserLines.read() - diffusion * u;
+        diffuserLines.write (diffusion * y + u);
 
         // In mono the one channel stands for both.
         const float y0 = y.lane0();

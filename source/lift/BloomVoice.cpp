@@ -143,6 +143,9 @@ void BloomVoice::play (const LiftRun& run, LiftRunOutput& output, const FilterRa
     FloatPair wetLow1 = loadChannels<numChannels> (wetSweep[0].s1, wetSweep[1].s1);
     FloatPair wetLow2 = loadChannels<numChannels> (wetSweep[0].s2, wetSweep[1].s2);
     FloatPair damping = network.dampingLanes();
+    LineCursorPair<numChannels> preDelayLines (preDelays[0], preDelays[1]);
+    LineCursorPair<numChannels> firstDiffusers (diffuserLines[0], diffuserLines[1]);
+    LineCursorPair<numChannels> secondDiffusers (diffuserLines[2], diffuserLines[3]);
 
     for (int k = 0; k < run.numFrames; ++k)
     {
@@ -159,16 +162,16 @@ void BloomVoice::play (const LiftRun& run, LiftRunOutput& output, const FilterRa
         sendSweepState += highPassCoefficient * (u - sendSweepState);
         const FloatPair p = u - sendSweepState;
 
-        const FloatPair echo = readLines<numChannels> (preDelays[0], preDelays[1]);
-        writeLines<numChannels> (preDelays[0], preDelays[1], p + controls.preFeedback[k] * echo);
+        const FloatPair echo = preDelayLines.read();
+        preDelayLines.write (p + controls.preFeedback[k] * echo);
 
         const FloatPair q = u + controls.echoInSend[k] * echo;
 
-        const FloatPair y = readLines<numChannels> (diffuserLines[0], diffuserLines[1]) - firstDiffusion * q;
-        writeLines<numChannels> (diffuserLines[0], diffuserLines[1], firstDiffusion * y + q);
+        const FloatPair y = firstDiffusers.read() - firstDiffusion * q;
+        firstDiffusers.write (firstDiffusion * y + q);
 
-        const FloatPair diffused = readLines<numChannels> (diffuserLines[2], diffuserLines[3]) - secondDiffusion * y;
-        writeLines<numChannels> (diffuserLines[2], diffuserLines[3], secondDiffusion * diffused + y);
+        const FloatPair diffused = secondDiffusers.read() - secondDiffusion * y;
+        secondDiffusers.write (secondDiffusion * diffused + y);
 
         // Householder feedback network, once per frame, fed left, right, -right, -left (in mono
         // the one channel stands for both).

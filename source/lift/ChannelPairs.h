@@ -41,20 +41,40 @@ VELL_ALWAYS_INLINE void storeChannels (FloatPair pair, float& channel0, float& c
         channel1 = pair.lane1();
 }
 
-// The outputs of a channel's delay line each (their lengths differ), and the writes.
+// Both channels' lines (one each: their lengths differ) over a run, through a cursor each
+// (DelayLine.h): read gives the frame's two outputs as a pair, write takes the two inputs. In
+// mono only channel 0's line is touched; its pair's lane 1 reads as silence.
 template <int numChannels>
-VELL_ALWAYS_INLINE FloatPair readLines (const DelayLine& channel0, const DelayLine& channel1) noexcept
+class LineCursorPair
 {
-    return { channel0.read(), numChannels == 2 ? channel1.read() : 0.0f };
-}
+public:
+    LineCursorPair (DelayLine& channel0, DelayLine& channel1) noexcept : first (channel0), second (channel1) {}
 
-template <int numChannels>
-VELL_ALWAYS_INLINE void writeLines (DelayLine& channel0, DelayLine& channel1, FloatPair values) noexcept
+    VELL_ALWAYS_INLINE FloatPair read() const noexcept { return { first.read(), second.read() }; }
+
+    VELL_ALWAYS_INLINE void write (FloatPair values) noexcept
+    {
+        first.write (values.lane0());
+        second.write (values.lane1());
+    }
+
+private:
+    DelayLine::Cursor first;
+    DelayLine::Cursor second;
+};
+
+template <>
+class LineCursorPair<1>
 {
-    channel0.write (values.lane0());
-    if constexpr (numChannels == 2)
-        channel1.write (values.lane1());
-}
+public:
+    LineCursorPair (DelayLine& channel0, DelayLine&) noexcept : first (channel0) {}
+
+    VELL_ALWAYS_INLINE FloatPair read() const noexcept { return { first.read(), 0.0f }; }
+    VELL_ALWAYS_INLINE void write (FloatPair values) noexcept { first.write (values.lane0()); }
+
+private:
+    DelayLine::Cursor first;
+};
 
 // Frame k of the run's input, and of the output.
 template <int numChannels>

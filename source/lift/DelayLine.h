@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/AlwaysInline.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -60,11 +62,66 @@ public:
             ++filled;
     }
 
+    class Cursor;
+
+    // The line over a run of frames (see Cursor).
+    Cursor cursor() noexcept;
+
 private:
     std::vector<float> buffer;
     int size = 0;
     int writePos = 0;
     int filled = 0;
 };
+
+// The line over one run of frames, frame by frame: read then write, with the meaning of the
+// line's own read and write, but with the position and the fill in local variables the
+// compiler keeps in registers for the run instead of in the line. The line takes them back
+// when the cursor goes. While a cursor lives, nothing else may read or write its line.
+class DelayLine::Cursor
+{
+public:
+    explicit Cursor (DelayLine& delayLine) noexcept
+        : line (delayLine), data (delayLine.buffer.data()), size (delayLine.size), position (delayLine.writePos),
+          unfilled (delayLine.size - delayLine.filled)
+    {
+    }
+
+    Cursor (const Cursor&) = delete;
+    Cursor& operator= (const Cursor&) = delete;
+
+    ~Cursor()
+    {
+        line.writePos = position;
+        line.filled = size - unfilled;
+    }
+
+    // The sample written one line length ago, or silence while the line has not yet filled.
+    VELL_ALWAYS_INLINE float read() const noexcept
+    {
+        return unfilled == 0 ? data[position] : 0.0f;
+    }
+
+    VELL_ALWAYS_INLINE void write (float value) noexcept
+    {
+        data[position] = value;
+        if (++position == size)
+            position = 0;
+        if (unfilled > 0)
+            --unfilled;
+    }
+
+private:
+    DelayLine& line;
+    float* data;
+    int size;
+    int position;
+    int unfilled; // writes still to come before the line has filled
+};
+
+inline DelayLine::Cursor DelayLine::cursor() noexcept
+{
+    return Cursor (*this);
+}
 
 } // namespace vell

@@ -38,7 +38,7 @@ namespace
 
     // Moves the barber-pole phase on by one frame and reads the three bands' coefficients,
     // a third of a cycle apart.
-    VELL_ALWAYS_INLINE std::array<BandTableEntry, numBands> advanceSpiralBands (float& bandPhase, float x, const SpiralBandTable& table,
+    VELL_ALWAYS_INLINE std::array<BandTableEntry, numBands> advanceSpiralBands (float& bandPhase, float x, const SpiralBandSteps& steps,
                                                                               const FilterRates& rates) noexcept
     {
         bandPhase += (0.57f * x + 0.18f) * rates.inverseSampleRate;
@@ -56,7 +56,7 @@ namespace
             const float index = position * (float) bandTableSteps;
             const int n = std::min (bandTableSteps - 1, (int) index);
             const float t = index - (float) n;
-            bands[(size_t) k] = interpolate (table[(size_t) n], table[(size_t) n + 1], t);
+            bands[(size_t) k] = interpolate (steps[(size_t) n], t);
         }
 
         return bands;
@@ -220,39 +220,44 @@ namespace
         }
     };
 
-    // Style and channel count are compile-time here so the per-voice switches cost nothing. Both
-    // channels travel side by side in FloatPairs through the scalar arithmetic in its order, so
-    // each lane is what a pass over that channel alone would give, bit for bit. The filter states
-    // stay in registers for the whole run.
+    // One FloatPair per frame of a run, handed from one pass over the run to the next.
+    struct PairPerFrame
+    {
+        simde__m128 lanes[maxLiftRunFrames];
+
+        FloatPair operator[] (int k) const noexcept { return FloatPair (lanes[k]); }
+        void set (int k, FloatPair value) noexcept { lanes[k] = value.lanes(); }
+    };
+
+    // What the layers leave for the space, per frame: the diffusers' input and the direct path's
+    // replacement.
+    struct ProfileLayers
+    {
+        PairPerFrame main;
+        PairPerFrame send;
+    };
+
+    // The sweep and the voice's own layer over the whole run: the input side, whose only
+    // memories are filter states.
     template <LiftStyle style, int numChannels, typename Spiral>
-    void runProfile (ProfileChannel<style>* channels, Spiral& spiral, const FilterRates& rates, const LiftRun& run,
-                     LiftRunOutput& output) noexcept
+    VELL_ALWAYS_INLINE void runLayers (ProfileChannel<style>* channels, Spiral& spiral, const FilterRates& rates, const LiftRun& run,
+                                       const ProfileControls<style>& controls, FilterStatePair<style, numChannels>& state,
+                                       ProfileLayers& layers) noexcept
     {
         constexpr bool isSpiral = liftVoiceFacts (style).hasSpiralBands;
         constexpr bool isSurge = liftVoiceFacts (style).hasDrivenLayer;
-        constexpr bool clipsOutput = liftVoiceFacts (style).clipsOutput;
-        constexpr const ProfileRow& row = profileRows[(size_t) style];
-
-        const ProfileControls<style> controls (run, rates);
-        FilterStatePair<style, numChannels> state (channels);
 
         // Spiral's band coefficients depend on the Lift amount alone: the whole run's first.
         std::conditional_t<isSpiral, std::array<std::array<BandTableEntry, numBands>, maxLiftRunFrames>, NoVoiceState> bands;
         if constexpr (isSpiral)
             for (int k = 0; k < run.numFrames; ++k)
-                bands[(size_t) k] = advanceSpiralBands (spiral.phase, run.lift[k], spiral.table, rates);
+                bands[(size_t) k] = advanceSpiralBands (spiral.phase, run.lift[k], spiral.steps, rates);
 
         for (int k = 0; k < run.numFrames; ++k)
         {
             const float x = run.lift[k];
 
-            // Each damping filter also hears the other channel's line, so read both before writing.
-            const FloatPair fed = readLines<numChannels> (channels[0].feedbackLine, channels[1].feedbackLine);
-            const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
-
-            const FloatPair dry = inputFrame<numChannels> (run, k);
-            const FloatPair v = clamp (dry, -inputLimit, inputLimit);
-
+            const FloatPair v = clamp (inputFrame<numChannels> (run, k), -inputLimit, inputLimit);
             const auto [h1, h2] = SweepHighPass::step (state.s1, state.s2, v, controls.highPassCoefficient[k]);
 
             const FloatPair filtered = lerp (h1, h2, x);
@@ -274,27 +279,84 @@ namespace
                 main = lerp (filtered, send, x);
             }
 
-            auto& first = channels[0];
-            auto& second = channels[1];
+            layers.main.set (k, main);
+            layers.send.set (k, send);
+        }
+    }
 
-            const FloatPair y1 = readLines<numChannels> (first.diffuser1, second.diffuser1) - row.diffusion1 * main;
-            writeLines<numChannels> (first.diffuser1, second.diffuser1, row.diffusion1 * y1 + main);
+    // One all-pass diffuser of both channels over the run.
+    template <int numChannels>
+    VELL_ALWAYS_INLINE void diffuse (DelayLine& channel0, DelayLine& channel1, float coefficient, const PairPerFrame& input,
+                                     PairPerFrame& output, int numFrames) noexcept
+    {
+        LineCursorPair<numChannels> lines (channel0, channel1);
 
-            const FloatPair y2 = readLines<numChannels> (first.diffuser2, second.diffuser2) - row.diffusion2 * y1;
-            writeLines<numChannels> (first.diffuser2, second.diffuser2, row.diffusion2 * y2 + y1);
+        for (int k = 0; k < numFrames; ++k)
+        {
+            const FloatPair y = lines.read() - coefficient * input[k];
+            lines.write (coefficient * y + input[k]);
+            output.set (k, y);
+        }
+    }
+
+    // The diffusers and the damped, cross-fed feedback line over the whole run, and the mix of
+    // their ambience with the direct path. Each line is read before it is written, frame by
+    // frame, as ever, and no line feeds another or the layers, so each goes through the run
+    // on its own.
+    template <LiftStyle style, int numChannels>
+    VELL_ALWAYS_INLINE void runSpace (ProfileChannel<style>* channels, const LiftRun& run, const ProfileControls<style>& controls,
+                                      FilterStatePair<style, numChannels>& state, const ProfileLayers& layers,
+                                      LiftRunOutput& output) noexcept
+    {
+        constexpr bool clipsOutput = liftVoiceFacts (style).clipsOutput;
+        constexpr const ProfileRow& row = profileRows[(size_t) style];
+
+        auto& first = channels[0];
+        auto& second = channels[1];
+
+        PairPerFrame y1, y2;
+        diffuse<numChannels> (first.diffuser1, second.diffuser1, row.diffusion1, layers.main, y1, run.numFrames);
+        diffuse<numChannels> (first.diffuser2, second.diffuser2, row.diffusion2, y1, y2, run.numFrames);
+
+        LineCursorPair<numChannels> feedbackLines (first.feedbackLine, second.feedbackLine);
+
+        for (int k = 0; k < run.numFrames; ++k)
+        {
+            // Each damping filter also hears the other channel's line, so read both before writing.
+            const FloatPair fed = feedbackLines.read();
+            const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
 
             state.damping += controls.dampingCoefficient[k] * (row.selfFeed * fed + row.crossFeed * other - state.damping);
-            writeLines<numChannels> (first.feedbackLine, second.feedbackLine, state.damping * controls.feedback[k] + feedbackInjection * y2);
+            feedbackLines.write (state.damping * controls.feedback[k] + feedbackInjection * y2[k]);
 
-            const FloatPair wet = (row.tapMix * y2 + row.dampedMix * state.damping) * controls.wetScale[k];
-            FloatPair out = lerp (dry, send, run.blend[k]) * controls.directScale[k] + wet;
+            const FloatPair wet = (row.tapMix * y2[k] + row.dampedMix * state.damping) * controls.wetScale[k];
+            const FloatPair dry = inputFrame<numChannels> (run, k);
+            FloatPair out = lerp (dry, layers.send[k], run.blend[k]) * controls.directScale[k] + wet;
 
             if constexpr (clipsOutput)
-                out = liftSoftClip (out, x);
+                out = liftSoftClip (out, run.lift[k]);
 
             writeFrame<numChannels> (output, k, out);
             output.ambiencePeak[k] = ambiencePeakOf<numChannels> (wet);
         }
+    }
+
+    // Style and channel count are compile-time here so the per-voice switches cost nothing. Both
+    // channels travel side by side in FloatPairs through the scalar arithmetic in its order, so
+    // each lane is what a pass over that channel alone would give, bit for bit. The filter states
+    // stay in registers for the whole run. The run goes through in two passes, the layers and
+    // then the space: a frame's work is one long chain, and two short loops let the processor
+    // overlap consecutive frames where one long loop body would not fit its window.
+    template <LiftStyle style, int numChannels, typename Spiral>
+    void runProfile (ProfileChannel<style>* channels, Spiral& spiral, const FilterRates& rates, const LiftRun& run,
+                     LiftRunOutput& output) noexcept
+    {
+        const ProfileControls<style> controls (run, rates);
+        FilterStatePair<style, numChannels> state (channels);
+
+        ProfileLayers layers;
+        runLayers<style, numChannels> (channels, spiral, rates, run, controls, state, layers);
+        runSpace<style, numChannels> (channels, run, controls, state, layers, output);
 
         state.storeTo (channels);
         output.highPassHz = controls.lastHighPassHz;
@@ -308,7 +370,11 @@ void ProfileVoice<style>::prepare (double sampleRate, int numChannels)
         channels[c].prepare (sampleRate, profileRows[(size_t) style], c);
 
     if constexpr (hasSpiralBands)
-        buildSpiralBandTable (spiral.table, FilterRates::forSampleRate (sampleRate));
+    {
+        SpiralBandTable table;
+        buildSpiralBandTable (table, FilterRates::forSampleRate (sampleRate));
+        buildSpiralBandSteps (spiral.steps, table);
+    }
 }
 
 template <LiftStyle style>

@@ -39,10 +39,10 @@ struct SurgeHistory
     bool hasPrevious = false;
 };
 
-// Spiral's barber-pole phase and its coefficient table, once per voice.
+// Spiral's barber-pole phase and its coefficient table's steps, once per voice.
 struct SpiralBands
 {
-    SpiralBandTable table {};
+    SpiralBandSteps steps {};
     float phase = 0.0f;
 };
 

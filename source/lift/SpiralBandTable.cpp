@@ -27,4 +27,22 @@ void buildSpiralBandTable (SpiralBandTable& table, const FilterRates& rates) noe
     table[bandTableSteps].weight = 0.0f;
 }
 
+void buildSpiralBandSteps (SpiralBandSteps& steps, const SpiralBandTable& table) noexcept
+{
+    static_assert (sizeof (BandTableEntry) == sizeof (simde__m128));
+
+    for (int n = 0; n < bandTableSteps; ++n)
+    {
+        const FloatPair below (std::bit_cast<simde__m128> (table[(size_t) n]));
+        const FloatPair above (std::bit_cast<simde__m128> (table[(size_t) n + 1]));
+
+        auto& step = steps[(size_t) n];
+        step.below = below.lanes();
+        step.above = above.lanes();
+        step.rise = (above - below).lanes();
+        step.straddlesZero = endpointsStraddleZero (below, above).m;
+        step.rising = (above > below).m;
+    }
+}
+
 } // namespace vell

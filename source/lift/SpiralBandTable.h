@@ -27,13 +27,29 @@ using SpiralBandTable = std::array<BandTableEntry, bandTableSteps + 1>;
 
 void buildSpiralBandTable (SpiralBandTable& table, const FilterRates& rates) noexcept;
 
-// Every field of two neighbouring entries blended with the same t (Lerp.h). Any thread.
-inline BandTableEntry interpolate (const BandTableEntry& below, const BandTableEntry& above, float t) noexcept
+// One step of the table, from entry n to entry n + 1, with what blending across it needs of the
+// two entries alone worked out once (lerpFromEndpoints in Lerp.h): the voice reads three steps
+// every frame, and these would otherwise be worked out again each time. Each field holds the
+// four fields of an entry, lane for lane.
+struct SpiralBandStep
 {
-    // An entry fills one register and FloatPair works on all four lanes alike, so the three
-    // fields (and the zero padding) blend in one branch-free pass.
-    static_assert (sizeof (BandTableEntry) == sizeof (simde__m128));
-    const FloatPair blended = lerp (FloatPair (std::bit_cast<simde__m128> (below)), FloatPair (std::bit_cast<simde__m128> (above)), t);
+    simde__m128 below;
+    simde__m128 above;
+    simde__m128 rise;          // above - below
+    simde__m128 straddlesZero; // lane masks
+    simde__m128 rising;
+};
+
+using SpiralBandSteps = std::array<SpiralBandStep, bandTableSteps>;
+
+void buildSpiralBandSteps (SpiralBandSteps& steps, const SpiralBandTable& table) noexcept;
+
+// Every field of the step's two entries blended with the same t: lerp (below, above, t), field
+// by field, bit for bit. Any thread.
+VELL_ALWAYS_INLINE BandTableEntry interpolate (const SpiralBandStep& step, float t) noexcept
+{
+    const FloatPair blended = lerpFromEndpoints (FloatPair (step.below), FloatPair (step.above), FloatPair (step.rise),
+                                                 PairMask (step.straddlesZero), PairMask (step.rising), t);
     return std::bit_cast<BandTableEntry> (blended.lanes());
 }
 

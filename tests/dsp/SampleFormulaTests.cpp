@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace vell
@@ -165,6 +166,30 @@ TYPED_TEST (SampleFormula, LerpIsTheStandardLibrarysToTheLastBit)
         SCOPED_TRACE (t);
         expectEveryLane<S> ([t] (S a, S b) { return lerp (a, b, t); }, [t] (float a, float b) { return std::lerp (a, b, t); });
     }
+}
+
+TYPED_TEST (SampleFormula, LerpOfNonFiniteEndpointsIsTheStandardLibrarys)
+{
+    // Which branch an endpoint that is NaN or infinite takes decides whether the NaN survives
+    // or b comes out instead. A NaN's payload may differ between the two, its being NaN not.
+    using S = TypeParam;
+    using P = Packing<S>;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float values[] = { nan, -nan, inf, -inf, 0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -2.0f };
+
+    for (const float t : { 0.0f, 0.5f, 1.0f, 1.5f, -0.5f })
+        for (const float a : values)
+            for (const float b : values)
+            {
+                const float as[] = { a, b }, bs[] = { b, a };
+                const S result = lerp (P::pack (as), P::pack (bs), t);
+                for (int lane = 0; lane < P::lanes; ++lane)
+                {
+                    const float got = P::lane (result, lane), expected = std::lerp (as[lane], bs[lane], t);
+                    EXPECT_TRUE (std::isnan (expected) ? std::isnan (got) : sameBits (got, expected))
+                        << as[lane] << " to " << bs[lane] << " at " << t << ": " << got << ", not " << expected;
+                }
+            }
 }
 
 TYPED_TEST (SampleFormula, CubicClipperMatchesTheBranchingScalarFormToTheLastBit)

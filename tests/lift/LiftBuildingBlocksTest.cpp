@@ -37,6 +37,39 @@ TEST (DelayLine, DelaysByExactlyItsLengthAndClearsWithoutTouchingTheBuffer)
     EXPECT_EQ (line.read(), -1.0f);
 }
 
+TEST (DelayLine, CursorsOverUnevenRunsDelayAsTheLineDoesAndHandItBack)
+{
+    // Runs of 1, 3, 4, 2 and 2 frames cross both the moment the line fills and its wrap; what
+    // one cursor leaves, the next cursor and the line's own read and write carry on from.
+    DelayLine line;
+    line.resize (5);
+
+    int frame = 0;
+    for (const int runLength : { 1, 3, 4, 2, 2 })
+    {
+        auto cursor = line.cursor();
+        for (int k = 0; k < runLength; ++k, ++frame)
+        {
+            const float expected = frame >= 5 ? (float) (frame - 5 + 1) : 0.0f;
+            EXPECT_EQ (cursor.read(), expected) << "frame " << frame;
+            cursor.write ((float) (frame + 1));
+        }
+    }
+    EXPECT_EQ (line.read(), 8.0f);
+
+    // After a clear a cursor hears silence until the line has been filled again, then its own.
+    line.clear();
+    {
+        auto cursor = line.cursor();
+        for (int k = 0; k < 7; ++k)
+        {
+            EXPECT_EQ (cursor.read(), k < 5 ? 0.0f : -1.0f - (float) (k - 5)) << "frame " << k;
+            cursor.write (-1.0f - (float) k);
+        }
+    }
+    EXPECT_EQ (line.read(), -3.0f);
+}
+
 TEST (DelayLine, LengthsRoundInDoubleAndNeverFallBelowOneSample)
 {
     EXPECT_EQ (DelayLine::lengthForSeconds (44100.0, 0.0131), 578);
