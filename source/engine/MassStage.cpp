@@ -123,24 +123,33 @@ namespace
         return FloatPair (simde_mm_movehl_ps (both.lanes(), both.lanes()));
     }
 
+    // One channel's value in every lane.
+    template <int channel>
+    FloatPair everywhere (FloatPair x) noexcept
+    {
+        return FloatPair (simde_mm_shuffle_ps (x.lanes(), x.lanes(), SIMDE_MM_SHUFFLE (channel, channel, channel, channel)));
+    }
+
     // Detector and envelope follower, the recursion every other step of a frame waits for: one
     // envelope, driven by the louder of c channels at drive d, with the lows weighted down, that
-    // follows fast up and slow down. Returns the new envelope.
-    float followEnvelope (float envelope, FloatPair& detectorLowpass, FloatPair x, int c, float d,
-                          const MassCoefficients& coeffs) noexcept
+    // follows fast up and slow down. The envelope is held in every lane, which keeps it in a
+    // vector register for the whole recursion: a float's way in and out of the scalar selects
+    // went through a general-purpose register on this chain. Returns the new envelope.
+    FloatPair followEnvelope (FloatPair envelope, FloatPair& detectorLowpass, FloatPair x, int c, float d,
+                              const MassCoefficients& coeffs) noexcept
     {
         detectorLowpass += coeffs.detector * (x - detectorLowpass);
         const FloatPair detected = abs (x - detectorLowShare * detectorLowpass);
 
-        float level = 0.0f;
+        FloatPair level = 0.0f;
         if (c > 0)
-            level = maxOf (level, detected.lane0());
+            level = max (level, everywhere<0> (detected));
         if (c > 1)
-            level = maxOf (level, detected.lane1());
+            level = max (level, everywhere<1> (detected));
 
         level = level * d;
 
-        const float k = chooseIfGreater (level, envelope, coeffs.attack, coeffs.release);
+        const FloatPair k = select (level > envelope, FloatPair (coeffs.attack), FloatPair (coeffs.release));
         return envelope + (level - envelope) * k;
     }
 
@@ -323,7 +332,7 @@ void MassStage::refreshControls (float m, float t, float d, float f) noexcept
 MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, float d, bool hasHistory) noexcept
 {
     const FloatPair x = clamp (input, -inputLimit, inputLimit);
-    envelope = followEnvelope (envelope, state.detectorLowpass, x, c, d, coeffs);
+    envelope = followEnvelope (envelope, state.detectorLowpass, x, c, d, coeffs).lane0();
 
     Frame frame { input };
     frame.gain = compressorGain (envelope, controls);
@@ -353,18 +362,18 @@ MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, 
 // frame; the gains, with their four divisions, hang off the envelope alone, so they wait for
 // both envelopes and then serve both frames in one register. Each lane does the operations of
 // frontEnd in its order.
-MassStage::FramePair MassStage::frontEndsOfTwo (StatePair& state, float& envelopeLevel, FloatPair firstInput,
+MassStage::FramePair MassStage::frontEndsOfTwo (StatePair& state, FloatPair& runningEnvelope, FloatPair firstInput,
                                                 FloatPair secondInput, int c, const MassControls& first, float firstDrive,
                                                 const MassControls& second, float secondDrive,
                                                 const ControlsOfTwo& both, bool hasHistory) noexcept
 {
     const FloatPair x = clamp (twoFrames (firstInput, secondInput), -inputLimit, inputLimit);
 
-    const float firstEnvelope = followEnvelope (envelopeLevel, state.detectorLowpass, x, c, firstDrive, coeffs);
+    const FloatPair firstEnvelope = followEnvelope (runningEnvelope, state.detectorLowpass, x, c, firstDrive, coeffs);
     const FloatPair firstDetectorLowpass = state.detectorLowpass;
-    envelopeLevel = followEnvelope (firstEnvelope, state.detectorLowpass, secondFrame (x), c, secondDrive, coeffs);
+    runningEnvelope = followEnvelope (firstEnvelope, state.detectorLowpass, secondFrame (x), c, secondDrive, coeffs);
 
-    const FloatPair envelopes = twoFrames (firstEnvelope, envelopeLevel);
+    const FloatPair envelopes = twoFrames (firstEnvelope, runningEnvelope);
     FramePair frames { .input = twoFrames (firstInput, secondInput) };
     frames.gain = compressorGain (envelopes, both);
     const FloatPair compressed = compress (x, frames.gain, twoFrames (firstDetectorLowpass, state.detectorLowpass));
@@ -461,6 +470,7 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
     const ControlsOfTwo settledControls (controls, controls);
 
     StatePair state (channels);
+    FloatPair runningEnvelope = envelope; // in every lane, see followEnvelope
     float minGain = 1.0f;
 
     const auto nextSettings = [&] () noexcept
@@ -496,7 +506,7 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
 
         if (settled)
         {
-            frames = frontEndsOfTwo (state, envelope, inputAt (k), inputAt (k + 1), c, controls, d, controls, d,
+            frames = frontEndsOfTwo (state, runningEnvelope, inputAt (k), inputAt (k + 1), c, controls, d, controls, d,
                                      settledControls, k > 0 || hasHistory);
         }
         else
@@ -505,7 +515,7 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
             const MassControls first = controls;
             const float firstDrive = d;
             nextSettings();
-            frames = frontEndsOfTwo (state, envelope, inputAt (k), inputAt (k + 1), c, first, firstDrive, controls, d,
+            frames = frontEndsOfTwo (state, runningEnvelope, inputAt (k), inputAt (k + 1), c, first, firstDrive, controls, d,
                                      ControlsOfTwo (first, controls), k > 0 || hasHistory);
         }
 
@@ -523,7 +533,7 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
 
     int k = 0;
 
-    // (Without a channel the stage only follows the envelope; the single frames below do that.)
+    // Without a channel the stage only follows the envelope, as the single frames below do.
     if (numSamples >= 2 && c > 0)
     {
         auto frames = nextTwoFrontEnds (0);
@@ -544,6 +554,7 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
         }
 
         k += 2;
+        envelope = runningEnvelope.lane0();
     }
 
     // The last frame of an odd run, or the only one.

@@ -73,7 +73,7 @@ private:
 
     Frame frontEnd (StatePair& state, FloatPair input, int numChannels, float d, bool hasHistory) noexcept;
     FloatPair backEnd (StatePair& state, const Frame& frame) noexcept;
-    FramePair frontEndsOfTwo (StatePair& state, float& envelopeLevel, FloatPair firstInput, FloatPair secondInput,
+    FramePair frontEndsOfTwo (StatePair& state, FloatPair& runningEnvelope, FloatPair firstInput, FloatPair secondInput,
                               int numChannels, const MassControls& first, float firstDrive, const MassControls& second,
                               float secondDrive, const ControlsOfTwo& both, bool hasHistory) noexcept;
     FloatPair backEndsOfTwo (StatePair& state, const FramePair& frames) noexcept;
