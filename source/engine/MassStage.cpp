@@ -28,25 +28,30 @@ namespace
     constexpr float focusDamping = 1.12f;
     constexpr int focusSteps = 64;
 
-    // Extra reduction above the threshold, with a quadratic knee 0.12 wide.
-    float softKnee (float over) noexcept
+    // Extra reduction above the threshold, with a quadratic knee 0.12 wide. The gains below read
+    // the envelope alone, so they are written for one frame (a float and MassControls) and for
+    // two frames at once (FloatPairs laid out as twoFrames lays them out, and ControlsOfTwo).
+    template <typename Sample>
+    Sample softKnee (Sample over) noexcept
     {
-        const float inKnee = clampOf (over + kneeHalfWidth, 0.0f, kneeWidth);
-        return inKnee * inKnee / kneeDivisor + maxOf (0.0f, over - kneeHalfWidth);
+        const Sample inKnee = clamp (over + kneeHalfWidth, Sample (0.0f), Sample (kneeWidth));
+        return inKnee * inKnee / kneeDivisor + max (Sample (0.0f), over - kneeHalfWidth);
     }
 
-    float compressorGain (float envelope, const MassControls& controls) noexcept
+    template <typename Sample, typename Controls>
+    Sample compressorGain (Sample envelope, const Controls& controls) noexcept
     {
-        const float over = envelope - controls.threshold;
-        const float y = softKnee (over);
-        return 1.0f - controls.reductionDepth * y / maxOf (0.001f, envelope);
+        const Sample over = envelope - controls.threshold;
+        const Sample y = softKnee (over);
+        return 1.0f - controls.reductionDepth * y / max (Sample (0.001f), envelope);
     }
 
     // Makeup gain for the current envelope: strong for quiet material, and again for material
     // held down hard.
-    float makeupFor (float envelope, const MassControls& controls) noexcept
+    template <typename Sample, typename Controls>
+    Sample makeupFor (Sample envelope, const Controls& controls) noexcept
     {
-        const float envelopeSquared = envelope * envelope;
+        const Sample envelopeSquared = envelope * envelope;
         return (1.0f + controls.quietMakeup / (1.0f + 1.8f * envelope))
              * (1.0f + controls.loudMakeup * envelopeSquared / (envelopeSquared + 0.09f))
              * controls.driveMakeup;
@@ -101,8 +106,8 @@ namespace
     }
 
     // Two consecutive frames in one register: lanes 0 and 1 hold the first frame's channels,
-    // lanes 2 and 3 the second's. FloatPair treats all four lanes alike, so every step of the
-    // back end that has no memory of the previous frame serves both frames at once.
+    // lanes 2 and 3 the second's. FloatPair treats all four lanes alike, so every step that has
+    // no memory of the previous frame serves both frames at once.
     FloatPair twoFrames (FloatPair first, FloatPair second) noexcept
     {
         return FloatPair (simde_mm_movelh_ps (first.lanes(), second.lanes()));
@@ -118,25 +123,45 @@ namespace
         return FloatPair (simde_mm_movehl_ps (both.lanes(), both.lanes()));
     }
 
-    // The back ends of two consecutive frames (see massBackEnd). Only the tilt's low-pass
-    // remembers the previous frame, so it runs through the two frames in order. (A template
-    // only so that it can take the stage's private Frame.)
-    template <typename Frame>
-    FloatPair backEndsOfTwo (FloatPair& tiltLowpass, float tiltCoeff, const Frame& first, const Frame& second) noexcept
+    // One channel's value in every lane.
+    template <int channel>
+    FloatPair everywhere (FloatPair x) noexcept
     {
-        const FloatPair residue = antialiasedClipResidue (twoFrames (first.x1, second.x1), twoFrames (first.x0, second.x0));
-        const FloatPair s = (twoFrames (first.shaperInput, second.shaperInput) + residue / twoFrames (first.preGain, second.preGain))
-                          * twoFrames (first.makeup, second.makeup);
-
-        const FloatPair firstTilted = tiltVoicing (tiltLowpass, s, tiltCoeff, first.tilt);
-        const FloatPair secondTilted = tiltVoicing (tiltLowpass, secondFrame (s), tiltCoeff, second.tilt);
-        const FloatPair shaped = softCeiling (twoFrames (firstTilted, secondTilted));
-
-        if (first.wet == second.wet)
-            return lerp (twoFrames (first.input, second.input), shaped, first.wet);
-
-        return twoFrames (lerp (first.input, shaped, first.wet), lerp (second.input, secondFrame (shaped), second.wet));
+        return FloatPair (simde_mm_shuffle_ps (x.lanes(), x.lanes(), SIMDE_MM_SHUFFLE (channel, channel, channel, channel)));
     }
+
+    // Detector and envelope follower, the recursion every other step of a frame waits for: one
+    // envelope, driven by the louder of c channels at drive d, with the lows weighted down, that
+    // follows fast up and slow down. The envelope is held in every lane, which keeps it in a
+    // vector register for the whole recursion: a float's way in and out of the scalar selects
+    // went through a general-purpose register on this chain. Returns the new envelope.
+    FloatPair followEnvelope (FloatPair envelope, FloatPair& detectorLowpass, FloatPair x, int c, float d,
+                              const MassCoefficients& coeffs) noexcept
+    {
+        detectorLowpass += coeffs.detector * (x - detectorLowpass);
+        const FloatPair detected = abs (x - detectorLowShare * detectorLowpass);
+
+        FloatPair level = 0.0f;
+        if (c > 0)
+            level = max (level, everywhere<0> (detected));
+        if (c > 1)
+            level = max (level, everywhere<1> (detected));
+
+        level = level * d;
+
+        const FloatPair k = select (level > envelope, FloatPair (coeffs.attack), FloatPair (coeffs.release));
+        return envelope + (level - envelope) * k;
+    }
+
+    // The compressor's gain on the clamped input; 55 % of the reduction is handed back below
+    // 120 Hz. For one frame (a float gain) or two (a FloatPair).
+    template <typename Gain>
+    FloatPair compress (FloatPair x, Gain gain, FloatPair detectorLowpass) noexcept
+    {
+        const Gain bassReturn = 0.55f * (1.0f - gain);
+        return gain * x + bassReturn * detectorLowpass;
+    }
+
 } // namespace
 
 // The channel states as pairs, one pair per field.
@@ -200,6 +225,34 @@ struct MassStage::Frame
     float makeup = 1.0f;
     float tilt = 0.0f;
     float wet = 0.0f;
+};
+
+// What the back ends of two consecutive frames need from their front ends, laid out as
+// twoFrames lays them out.
+struct MassStage::FramePair
+{
+    FloatPair input = 0.0f;
+    FloatPair shaperInput = 0.0f, x1 = 0.0f, x0 = 0.0f;
+    FloatPair gain = 1.0f, preGain = 1.0f, makeup = 1.0f;
+    float firstTilt = 0.0f, secondTilt = 0.0f;
+    float firstWet = 0.0f, secondWet = 0.0f;
+};
+
+// The controls the gains and the shaper read, for two consecutive frames whose settings may
+// differ, laid out as twoFrames lays them out.
+struct MassStage::ControlsOfTwo
+{
+    ControlsOfTwo (const MassControls& first, const MassControls& second) noexcept
+        : threshold (twoFrames (first.threshold, second.threshold)),
+          reductionDepth (twoFrames (first.reductionDepth, second.reductionDepth)),
+          quietMakeup (twoFrames (first.quietMakeup, second.quietMakeup)),
+          loudMakeup (twoFrames (first.loudMakeup, second.loudMakeup)),
+          driveMakeup (twoFrames (first.driveMakeup, second.driveMakeup)),
+          preGain (twoFrames (first.preGain, second.preGain))
+    {
+    }
+
+    FloatPair threshold, reductionDepth, quietMakeup, loudMakeup, driveMakeup, preGain;
 };
 
 namespace
@@ -279,22 +332,7 @@ void MassStage::refreshControls (float m, float t, float d, float f) noexcept
 MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, float d, bool hasHistory) noexcept
 {
     const FloatPair x = clamp (input, -inputLimit, inputLimit);
-
-    // Detector: one envelope, driven by the louder channel, with the lows weighted down.
-    state.detectorLowpass += coeffs.detector * (x - state.detectorLowpass);
-    const FloatPair detected = abs (x - detectorLowShare * state.detectorLowpass);
-
-    float level = 0.0f;
-    if (c > 0)
-        level = maxOf (level, detected.lane0());
-    if (c > 1)
-        level = maxOf (level, detected.lane1());
-
-    level = level * d;
-
-    // Peak follower: fast up, slow down.
-    const float k = chooseIfGreater (level, envelope, coeffs.attack, coeffs.release);
-    envelope += (level - envelope) * k;
+    envelope = followEnvelope (envelope, state.detectorLowpass, x, c, d, coeffs).lane0();
 
     Frame frame { input };
     frame.gain = compressorGain (envelope, controls);
@@ -302,11 +340,8 @@ MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, 
     if (c == 0)
         return frame;
 
-    // 55 % of the reduction is handed back below 120 Hz.
-    const float bassReturn = 0.55f * (1.0f - frame.gain);
-    const FloatPair compressed = frame.gain * x + bassReturn * state.detectorLowpass;
-
-    FloatPair s = presenceLift (state.presenceLowpass, compressed, coeffs.presence, controls.presence);
+    FloatPair s = presenceLift (state.presenceLowpass, compress (x, frame.gain, state.detectorLowpass), coeffs.presence,
+                                controls.presence);
     s = focusBand (state.focusState1, state.focusState2, s, controls);
 
     // The shaper's input; its history is only trusted if the previous frame came through here.
@@ -322,6 +357,48 @@ MassStage::Frame MassStage::frontEnd (StatePair& state, FloatPair input, int c, 
     return frame;
 }
 
+// The front ends of two consecutive frames (see frontEnd) with the controls of each, on
+// c >= 1 channels. Only the detector and the envelope follower lie on the chain from frame to
+// frame; the gains, with their four divisions, hang off the envelope alone, so they wait for
+// both envelopes and then serve both frames in one register. Each lane does the operations of
+// frontEnd in its order.
+MassStage::FramePair MassStage::frontEndsOfTwo (StatePair& state, FloatPair& runningEnvelope, FloatPair firstInput,
+                                                FloatPair secondInput, int c, const MassControls& first, float firstDrive,
+                                                const MassControls& second, float secondDrive,
+                                                const ControlsOfTwo& both, bool hasHistory) noexcept
+{
+    const FloatPair x = clamp (twoFrames (firstInput, secondInput), -inputLimit, inputLimit);
+
+    const FloatPair firstEnvelope = followEnvelope (runningEnvelope, state.detectorLowpass, x, c, firstDrive, coeffs);
+    const FloatPair firstDetectorLowpass = state.detectorLowpass;
+    runningEnvelope = followEnvelope (firstEnvelope, state.detectorLowpass, secondFrame (x), c, secondDrive, coeffs);
+
+    const FloatPair envelopes = twoFrames (firstEnvelope, runningEnvelope);
+    FramePair frames { .input = twoFrames (firstInput, secondInput) };
+    frames.gain = compressorGain (envelopes, both);
+    const FloatPair compressed = compress (x, frames.gain, twoFrames (firstDetectorLowpass, state.detectorLowpass));
+
+    // Presence and Focus remember the frame before: each runs through the two frames in order.
+    const FloatPair firstLifted = presenceLift (state.presenceLowpass, compressed, coeffs.presence, first.presence);
+    const FloatPair secondLifted = presenceLift (state.presenceLowpass, secondFrame (compressed), coeffs.presence, second.presence);
+    const FloatPair firstShaperInput = focusBand (state.focusState1, state.focusState2, firstLifted, first);
+    const FloatPair secondShaperInput = focusBand (state.focusState1, state.focusState2, secondLifted, second);
+
+    // The second frame's shaper history is the first frame's input.
+    frames.shaperInput = twoFrames (firstShaperInput, secondShaperInput);
+    frames.x1 = both.preGain * frames.shaperInput;
+    frames.x0 = both.preGain * twoFrames (hasHistory ? state.previousShaperInput : firstShaperInput, firstShaperInput);
+    state.previousShaperInput = secondShaperInput;
+
+    frames.preGain = both.preGain;
+    frames.makeup = makeupFor (envelopes, both);
+    frames.firstTilt = first.tilt;
+    frames.secondTilt = second.tilt;
+    frames.firstWet = first.wet;
+    frames.secondWet = second.wet;
+    return frames;
+}
+
 // Antialiased saturation, makeup, Tilt, ceiling and the dry/wet mix of one frame.
 FloatPair MassStage::backEnd (StatePair& state, const Frame& frame) noexcept
 {
@@ -334,6 +411,24 @@ FloatPair MassStage::backEnd (StatePair& state, const Frame& frame) noexcept
     s = softCeiling (s);
 
     return lerp (frame.input, s, frame.wet);
+}
+
+// The back ends of two consecutive frames (see backEnd). Only the tilt's low-pass remembers the
+// previous frame, so it runs through the two frames in order.
+FloatPair MassStage::backEndsOfTwo (StatePair& state, const FramePair& frames) noexcept
+{
+    const FloatPair residue = antialiasedClipResidue (frames.x1, frames.x0);
+    const FloatPair s = (frames.shaperInput + residue / frames.preGain) * frames.makeup;
+
+    const FloatPair firstTilted = tiltVoicing (state.tiltLowpass, s, coeffs.tilt, frames.firstTilt);
+    const FloatPair secondTilted = tiltVoicing (state.tiltLowpass, secondFrame (s), coeffs.tilt, frames.secondTilt);
+    const FloatPair shaped = softCeiling (twoFrames (firstTilted, secondTilted));
+
+    if (frames.firstWet == frames.secondWet)
+        return lerp (frames.input, shaped, frames.firstWet);
+
+    return twoFrames (lerp (frames.input, shaped, frames.firstWet),
+                      lerp (secondFrame (frames.input), secondFrame (shaped), frames.secondWet));
 }
 
 float MassStage::processFrame (float* frame, int c, float m, float t, float d, float f, bool hasHistory) noexcept
@@ -372,10 +467,13 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
     if (settled)
         refreshControls (m, t, d, f);
 
+    const ControlsOfTwo settledControls (controls, controls);
+
     StatePair state (channels);
+    FloatPair runningEnvelope = envelope; // in every lane, see followEnvelope
     float minGain = 1.0f;
 
-    const auto nextFrontEnd = [&] (int k) noexcept
+    const auto nextSettings = [&] () noexcept
     {
         if (! settled)
         {
@@ -385,13 +483,45 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
             f = smoothers.focus.advance();
             refreshControls (m, t, d, f);
         }
+    };
 
-        // The shaper's history is trusted from the second frame on, and on the first if the
-        // stage ran just before this run.
-        const FloatPair input (finiteOrZero (io[0][k]), c > 1 ? finiteOrZero (io[1][k]) : 0.0f);
-        const auto frame = frontEnd (state, input, c, d, k > 0 || hasHistory);
+    const auto inputAt = [io, c] (int k) noexcept
+    {
+        return FloatPair (finiteOrZero (io[0][k]), c > 1 ? finiteOrZero (io[1][k]) : 0.0f);
+    };
+
+    // The shaper's history is trusted from the second frame on, and on the first if the stage
+    // ran just before this run.
+    const auto nextFrontEnd = [&] (int k) noexcept
+    {
+        nextSettings();
+        const auto frame = frontEnd (state, inputAt (k), c, d, k > 0 || hasHistory);
         minGain = std::min (frame.gain, minGain);
         return frame;
+    };
+
+    const auto nextTwoFrontEnds = [&] (int k) noexcept
+    {
+        FramePair frames;
+
+        if (settled)
+        {
+            frames = frontEndsOfTwo (state, runningEnvelope, inputAt (k), inputAt (k + 1), c, controls, d, controls, d,
+                                     settledControls, k > 0 || hasHistory);
+        }
+        else
+        {
+            nextSettings();
+            const MassControls first = controls;
+            const float firstDrive = d;
+            nextSettings();
+            frames = frontEndsOfTwo (state, runningEnvelope, inputAt (k), inputAt (k + 1), c, first, firstDrive, controls, d,
+                                     ControlsOfTwo (first, controls), k > 0 || hasHistory);
+        }
+
+        minGain = std::min (frames.gain.lane0(), minGain);
+        minGain = std::min (secondFrame (frames.gain).lane0(), minGain);
+        return frames;
     };
 
     const auto write = [io, c] (int k, FloatPair mixed) noexcept
@@ -403,29 +533,28 @@ float MassStage::processRun (float* const* io, int c, int numSamples, MassSmooth
 
     int k = 0;
 
-    if (numSamples >= 2)
+    // Without a channel the stage only follows the envelope, as the single frames below do.
+    if (numSamples >= 2 && c > 0)
     {
-        auto first = nextFrontEnd (0);
-        auto second = nextFrontEnd (1);
+        auto frames = nextTwoFrontEnds (0);
 
         for (;; k += 2)
         {
             const bool morePairs = k + 3 < numSamples;
-            const auto nextFirst = morePairs ? nextFrontEnd (k + 2) : first;
-            const auto nextSecond = morePairs ? nextFrontEnd (k + 3) : second;
+            const auto nextFrames = morePairs ? nextTwoFrontEnds (k + 2) : frames;
 
-            const FloatPair mixed = backEndsOfTwo (state.tiltLowpass, coeffs.tilt, first, second);
+            const FloatPair mixed = backEndsOfTwo (state, frames);
             write (k, mixed);
             write (k + 1, secondFrame (mixed));
 
             if (! morePairs)
                 break;
 
-            first = nextFirst;
-            second = nextSecond;
+            frames = nextFrames;
         }
 
         k += 2;
+        envelope = runningEnvelope.lane0();
     }
 
     // The last frame of an odd run, or the only one.

@@ -68,9 +68,15 @@ public:
 private:
     struct StatePair;
     struct Frame;
+    struct FramePair;
+    struct ControlsOfTwo;
 
     Frame frontEnd (StatePair& state, FloatPair input, int numChannels, float d, bool hasHistory) noexcept;
     FloatPair backEnd (StatePair& state, const Frame& frame) noexcept;
+    FramePair frontEndsOfTwo (StatePair& state, FloatPair& runningEnvelope, FloatPair firstInput, FloatPair secondInput,
+                              int numChannels, const MassControls& first, float firstDrive, const MassControls& second,
+                              float secondDrive, const ControlsOfTwo& both, bool hasHistory) noexcept;
+    FloatPair backEndsOfTwo (StatePair& state, const FramePair& frames) noexcept;
     void refreshControls (float m, float t, float d, float f) noexcept;
 
     std::array<MassChannelState, 2> channels {};
