@@ -50,4 +50,21 @@ VELL_ALWAYS_INLINE Sample lerp (Sample a, Sample b, float t) noexcept
     return lerpFromEndpoints (a, b, b - a, endpointsStraddleZero (a, b), greater (b, a), t);
 }
 
+// lerp with a t of its own in every lane (two frames side by side, each with its mix amount):
+// each lane is what lerp (a, b, t) gives with that lane's t, bit for bit. What depends on t is
+// selected lane by lane here, so it costs a few operations more than one t does, once for as
+// many frames as share the register.
+VELL_ALWAYS_INLINE FloatPair lerp (FloatPair a, FloatPair b, FloatPair t) noexcept
+{
+    const FloatPair one (1.0f);
+    const FloatPair straddling = t * b + (one - t) * a;
+    const FloatPair x = a + t * (b - a);
+
+    // Past b from above where t > 1 equals b > a: there the larger of b and x, else the smaller.
+    const PairMask fromAbove = (t > one) == (b > a);
+    const FloatPair bounded = select (fromAbove, max (b, x), min (b, x));
+
+    return select (endpointsStraddleZero (a, b), straddling, select (t == one, b, bounded));
+}
+
 } // namespace vell

@@ -5,6 +5,7 @@
 #include "dsp/AlwaysInline.h"
 #include "dsp/FloatPair.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace vell
@@ -75,6 +76,37 @@ public:
 private:
     DelayLine::Cursor first;
 };
+
+// A value of both channels for every frame of a run, frame after frame, so that frames k and
+// k + 1 load as one register: lanes 0 and 1 hold frame k, lanes 2 and 3 frame k + 1. Passes over
+// a run hand their results on in these; what has no memory of the previous frame then works
+// on two frames at once.
+struct alignas (16) ChannelPairsPerFrame
+{
+    float lanes[2 * maxLiftRunFrames];
+
+    VELL_ALWAYS_INLINE FloatPair frame (int k) const noexcept { return { lanes[2 * k], lanes[2 * k + 1] }; }
+    VELL_ALWAYS_INLINE FloatPair twoFrames (int k) const noexcept { return FloatPair (simde_mm_loadu_ps (lanes + 2 * k)); }
+
+    VELL_ALWAYS_INLINE void setFrame (int k, FloatPair value) noexcept
+    {
+        const simde__m128 both = value.lanes();
+        std::memcpy (lanes + 2 * k, &both, 2 * sizeof (float));
+    }
+
+    VELL_ALWAYS_INLINE void setTwoFrames (int k, FloatPair value) noexcept { simde_mm_storeu_ps (lanes + 2 * k, value.lanes()); }
+};
+
+// Frames k and k + 1 of a per-frame amount, each in its frame's two lanes.
+VELL_ALWAYS_INLINE FloatPair amountOfTwoFrames (float first, float second) noexcept
+{
+    return FloatPair (simde_mm_setr_ps (first, first, second, second));
+}
+
+VELL_ALWAYS_INLINE FloatPair amountOfTwoFrames (const float* amounts, int k) noexcept
+{
+    return amountOfTwoFrames (amounts[k], amounts[k + 1]);
+}
 
 // Frame k of the run's input, and of the output.
 template <int numChannels>

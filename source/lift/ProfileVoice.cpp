@@ -220,25 +220,40 @@ namespace
         }
     };
 
-    // One FloatPair per frame of a run, handed from one pass over the run to the next.
-    struct PairPerFrame
-    {
-        simde__m128 lanes[maxLiftRunFrames];
-
-        FloatPair operator[] (int k) const noexcept { return FloatPair (lanes[k]); }
-        void set (int k, FloatPair value) noexcept { lanes[k] = value.lanes(); }
-    };
-
     // What the layers leave for the space, per frame: the diffusers' input and the direct path's
     // replacement.
     struct ProfileLayers
     {
-        PairPerFrame main;
-        PairPerFrame send;
+        ChannelPairsPerFrame main;
+        ChannelPairsPerFrame send;
     };
 
+    // The filtered signal and the voice's own layer mixed into the diffusers' input (main) and the
+    // direct path's replacement (send), from the sweep's two outputs and the layer (Spiral's
+    // band sum, Surge's driven signal). The amounts are one frame's floats or two frames' lanes.
+    template <LiftStyle style, typename Amount>
+    VELL_ALWAYS_INLINE void mixLayers (FloatPair h1, FloatPair h2, FloatPair layer, Amount x, Amount squared, Amount sendMix,
+                                       FloatPair& main, FloatPair& send) noexcept
+    {
+        const FloatPair filtered = lerp (h1, h2, x);
+        main = filtered;
+        send = h2;
+
+        if constexpr (liftVoiceFacts (style).hasSpiralBands)
+        {
+            main = lerp (filtered, 2.2f * layer, 0.76f * x);
+            send = lerp (h2, 2.9f * layer, 0.65f * squared);
+        }
+        else if constexpr (liftVoiceFacts (style).hasDrivenLayer)
+        {
+            send = lerp (h2, layer, sendMix);
+            main = lerp (filtered, send, x);
+        }
+    }
+
     // The sweep and the voice's own layer over the whole run: the input side, whose only
-    // memories are filter states.
+    // memories are filter states. Those run frame by frame first; the mixes, which remember
+    // nothing, then go two frames at a time.
     template <LiftStyle style, int numChannels, typename Spiral>
     VELL_ALWAYS_INLINE void runLayers (ProfileChannel<style>* channels, Spiral& spiral, const FilterRates& rates, const LiftRun& run,
                                        const ProfileControls<style>& controls, FilterStatePair<style, numChannels>& state,
@@ -246,56 +261,71 @@ namespace
     {
         constexpr bool isSpiral = liftVoiceFacts (style).hasSpiralBands;
         constexpr bool isSurge = liftVoiceFacts (style).hasDrivenLayer;
+        constexpr bool hasLayer = isSpiral || isSurge;
+        const int numFrames = run.numFrames;
 
         // Spiral's band coefficients depend on the Lift amount alone: the whole run's first.
         std::conditional_t<isSpiral, std::array<std::array<BandTableEntry, numBands>, maxLiftRunFrames>, NoVoiceState> bands;
         if constexpr (isSpiral)
-            for (int k = 0; k < run.numFrames; ++k)
+            for (int k = 0; k < numFrames; ++k)
                 bands[(size_t) k] = advanceSpiralBands (spiral.phase, run.lift[k], spiral.steps, rates);
 
-        for (int k = 0; k < run.numFrames; ++k)
-        {
-            const float x = run.lift[k];
+        ChannelPairsPerFrame h1s, h2s, layer;
 
+        for (int k = 0; k < numFrames; ++k)
+        {
             const FloatPair v = clamp (inputFrame<numChannels> (run, k), -inputLimit, inputLimit);
             const auto [h1, h2] = SweepHighPass::step (state.s1, state.s2, v, controls.highPassCoefficient[k]);
-
-            const FloatPair filtered = lerp (h1, h2, x);
-
-            FloatPair main = filtered;
-            FloatPair send = h2;
+            h1s.setFrame (k, h1);
+            h2s.setFrame (k, h2);
 
             if constexpr (isSpiral)
-            {
-                const FloatPair sum = runSpiralBands (state, bands[(size_t) k], h1);
-                main = lerp (filtered, 2.2f * sum, 0.76f * x);
-                send = lerp (h2, 2.9f * sum, 0.65f * run.squared[k]);
-            }
+                layer.setFrame (k, runSpiralBands (state, bands[(size_t) k], h1));
             else if constexpr (isSurge)
-            {
-                const SurgeDrive& surge = controls.surge[(size_t) k];
-                const FloatPair driven = drivenLayer<numChannels> (channels, state, surge, h2);
-                send = lerp (h2, driven, surge.sendMix);
-                main = lerp (filtered, send, x);
-            }
+                layer.setFrame (k, drivenLayer<numChannels> (channels, state, controls.surge[(size_t) k], h2));
+        }
 
-            layers.main.set (k, main);
-            layers.send.set (k, send);
+        const auto sendMixOf = [&controls] (int k) noexcept
+        {
+            if constexpr (isSurge)
+                return controls.surge[(size_t) k].sendMix;
+            else
+                return 0.0f;
+        };
+
+        int k = 0;
+        for (; k + 1 < numFrames; k += 2)
+        {
+            FloatPair main = 0.0f, send = 0.0f;
+            mixLayers<style> (h1s.twoFrames (k), h2s.twoFrames (k), hasLayer ? layer.twoFrames (k) : FloatPair (0.0f),
+                              amountOfTwoFrames (run.lift, k), amountOfTwoFrames (run.squared, k),
+                              amountOfTwoFrames (sendMixOf (k), sendMixOf (k + 1)), main, send);
+            layers.main.setTwoFrames (k, main);
+            layers.send.setTwoFrames (k, send);
+        }
+
+        if (k < numFrames)
+        {
+            FloatPair main = 0.0f, send = 0.0f;
+            mixLayers<style> (h1s.frame (k), h2s.frame (k), hasLayer ? layer.frame (k) : FloatPair (0.0f), run.lift[k],
+                              run.squared[k], sendMixOf (k), main, send);
+            layers.main.setFrame (k, main);
+            layers.send.setFrame (k, send);
         }
     }
 
     // One all-pass diffuser of both channels over the run.
     template <int numChannels>
-    VELL_ALWAYS_INLINE void diffuse (DelayLine& channel0, DelayLine& channel1, float coefficient, const PairPerFrame& input,
-                                     PairPerFrame& output, int numFrames) noexcept
+    VELL_ALWAYS_INLINE void diffuse (DelayLine& channel0, DelayLine& channel1, float coefficient, const ChannelPairsPerFrame& input,
+                                     ChannelPairsPerFrame& output, int numFrames) noexcept
     {
         LineCursorPair<numChannels> lines (channel0, channel1);
 
         for (int k = 0; k < numFrames; ++k)
         {
-            const FloatPair y = lines.read() - coefficient * input[k];
-            lines.write (coefficient * y + input[k]);
-            output.set (k, y);
+            const FloatPair y = lines.read() - coefficient * input.frame (k);
+            lines.write (coefficient * y + input.frame (k));
+            output.setFrame (k, y);
         }
     }
 
@@ -314,7 +344,7 @@ namespace
         auto& first = channels[0];
         auto& second = channels[1];
 
-        PairPerFrame y1, y2;
+        ChannelPairsPerFrame y1, y2;
         diffuse<numChannels> (first.diffuser1, second.diffuser1, row.diffusion1, layers.main, y1, run.numFrames);
         diffuse<numChannels> (first.diffuser2, second.diffuser2, row.diffusion2, y1, y2, run.numFrames);
 
@@ -327,11 +357,11 @@ namespace
             const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
 
             state.damping += controls.dampingCoefficient[k] * (row.selfFeed * fed + row.crossFeed * other - state.damping);
-            feedbackLines.write (state.damping * controls.feedback[k] + feedbackInjection * y2[k]);
+            feedbackLines.write (state.damping * controls.feedback[k] + feedbackInjection * y2.frame (k));
 
-            const FloatPair wet = (row.tapMix * y2[k] + row.dampedMix * state.damping) * controls.wetScale[k];
+            const FloatPair wet = (row.tapMix * y2.frame (k) + row.dampedMix * state.damping) * controls.wetScale[k];
             const FloatPair dry = inputFrame<numChannels> (run, k);
-            FloatPair out = lerp (dry, layers.send[k], run.blend[k]) * controls.directScale[k] + wet;
+            FloatPair out = lerp (dry, layers.send.frame (k), run.blend[k]) * controls.directScale[k] + wet;
 
             if constexpr (clipsOutput)
                 out = liftSoftClip (out, run.lift[k]);

@@ -192,6 +192,30 @@ TYPED_TEST (SampleFormula, LerpOfNonFiniteEndpointsIsTheStandardLibrarys)
             }
 }
 
+TEST (SampleFormula, LerpWithATInEachLaneIsTheStandardLibrarysInEachLane)
+{
+    // Two frames side by side, each with its own t: every pairing of the awkward and random
+    // operands with every pairing of t values, the ends and beyond them included.
+    const float ts[] = { 0.0f, 1.0f, 0.25f, 0.84f, 0.999999f, 1.000001f, 1.5f, -1.0f, 0.91f, 1.0f };
+    const auto& ops = operands();
+    constexpr int numTs = (int) std::size (ts);
+
+    for (size_t i = 0; i + 1 < ops.a.size(); i += 2)
+    {
+        const float t0 = ts[(i / 2) % numTs], t1 = ts[(i / 2 / numTs + i / 2) % numTs];
+        const FloatPair a (simde_mm_setr_ps (ops.a[i], ops.a[i + 1], ops.b[i], ops.b[i + 1]));
+        const FloatPair b (simde_mm_setr_ps (ops.b[i], ops.b[i + 1], ops.a[i], ops.a[i + 1]));
+        const FloatPair t (simde_mm_setr_ps (t0, t0, t1, t1));
+
+        float got[4];
+        simde_mm_storeu_ps (got, lerp (a, b, t).lanes());
+        const float expected[] = { std::lerp (ops.a[i], ops.b[i], t0), std::lerp (ops.a[i + 1], ops.b[i + 1], t0),
+                                   std::lerp (ops.b[i], ops.a[i], t1), std::lerp (ops.b[i + 1], ops.a[i + 1], t1) };
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_TRUE (sameBits (got[lane], expected[lane])) << "lane " << lane << " of operands " << i;
+    }
+}
+
 TYPED_TEST (SampleFormula, CubicClipperMatchesTheBranchingScalarFormToTheLastBit)
 {
     using S = TypeParam;
