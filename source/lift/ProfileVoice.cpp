@@ -199,14 +199,18 @@ namespace
         {
             constexpr const ProfileRow& row = profileRows[(size_t) style];
 
+            const auto highPassHzAt = [&] (int k) noexcept
+            {
+                const float sweepLaw = sweepsWithLiftSquared ? run.squared[k] : run.cubed[k];
+                return std::min (rates.maxFilterHz, 32.0f + row.sweepSpanHz * sweepLaw);
+            };
+
             for (int k = 0; k < run.numFrames; ++k)
             {
                 const float x = run.lift[k];
                 const float x2 = run.squared[k];
-                const float sweepLaw = sweepsWithLiftSquared ? x2 : run.cubed[k];
-                const float highPassHz = std::min (rates.maxFilterHz, 32.0f + row.sweepSpanHz * sweepLaw);
 
-                highPassCoefficient[k] = onePoleCoefficient (highPassHz, rates);
+                highPassCoefficient[k] = onePoleCoefficient (highPassHzAt (k), rates);
                 dampingCoefficient[k] = onePoleCoefficient (row.dampingHz - row.dampingTiltHz * x, rates);
                 feedback[k] = row.feedbackBase + row.feedbackSlope * x;
                 wetScale[k] = row.wetGain * x2;
@@ -214,9 +218,11 @@ namespace
 
                 if constexpr (isSurge)
                     surge[(size_t) k] = { 1.0f + 7.5f * x2, 1.0f + 2.2f * x2, 0.7f * x2 };
-
-                lastHighPassHz = highPassHz;
             }
+
+            // Outside the loop: a member written on every frame keeps some compilers from
+            // working the frames out several at a time.
+            lastHighPassHz = highPassHzAt (run.numFrames - 1);
         }
     };
 
@@ -285,7 +291,7 @@ namespace
                 layer.setFrame (k, drivenLayer<numChannels> (channels, state, controls.surge[(size_t) k], h2));
         }
 
-        const auto sendMixOf = [&controls] (int k) noexcept
+        const auto sendMixOf = [&] (int k) noexcept
         {
             if constexpr (isSurge)
                 return controls.surge[(size_t) k].sendMix;
