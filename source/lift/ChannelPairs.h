@@ -45,7 +45,7 @@ VELL_ALWAYS_INLINE void storeChannels (FloatPair pair, float& channel0, float& c
 // Both channels' lines (one each: their lengths differ) over a run, through a cursor each
 // (DelayLine.h): read gives the frame's two outputs as a pair, write takes the two inputs. In
 // mono only channel 0's line is touched; its pair's lane 1 reads as silence.
-template <int numChannels>
+template <int numChannels, bool knownFilled = false>
 class LineCursorPair
 {
 public:
@@ -60,12 +60,12 @@ public:
     }
 
 private:
-    DelayLine::Cursor first;
-    DelayLine::Cursor second;
+    DelayLine::Cursor<knownFilled> first;
+    DelayLine::Cursor<knownFilled> second;
 };
 
-template <>
-class LineCursorPair<1>
+template <bool knownFilled>
+class LineCursorPair<1, knownFilled>
 {
 public:
     LineCursorPair (DelayLine& channel0, DelayLine&) noexcept : first (channel0) {}
@@ -74,8 +74,25 @@ public:
     VELL_ALWAYS_INLINE void write (FloatPair values) noexcept { first.write (values.lane0()); }
 
 private:
-    DelayLine::Cursor first;
+    DelayLine::Cursor<knownFilled> first;
 };
+
+// Calls play with a LineCursorPair over the two lines, one that skips the fill counts where the
+// lines the run uses have filled (nearly always: only the first seconds after a clear differ).
+template <int numChannels, typename Play>
+VELL_ALWAYS_INLINE void withLineCursors (DelayLine& channel0, DelayLine& channel1, Play&& play) noexcept
+{
+    if (channel0.isFilled() && (numChannels == 1 || channel1.isFilled()))
+    {
+        LineCursorPair<numChannels, true> lines (channel0, channel1);
+        play (lines);
+    }
+    else
+    {
+        LineCursorPair<numChannels> lines (channel0, channel1);
+        play (lines);
+    }
+}
 
 // A value of both channels for every frame of a run, frame after frame, so that frames k and
 // k + 1 load as one register: lanes 0 and 1 hold frame k, lanes 2 and 3 frame k + 1. Passes over

@@ -62,10 +62,12 @@ public:
             ++filled;
     }
 
-    class Cursor;
+    // Whether every sample it reads now is one written to it (none is left over from before
+    // the last clear); once filled, a line stays filled until it is cleared.
+    bool isFilled() const noexcept { return filled == size; }
 
-    // The line over a run of frames (see Cursor).
-    Cursor cursor() noexcept;
+    template <bool knownFilled = false>
+    class Cursor;
 
 private:
     std::vector<float> buffer;
@@ -77,7 +79,9 @@ private:
 // The line over one run of frames, frame by frame: read then write, with the meaning of the
 // line's own read and write, but with the position and the fill in local variables the
 // compiler keeps in registers for the run instead of in the line. The line takes them back
-// when the cursor goes. While a cursor lives, nothing else may read or write its line.
+// when the cursor goes. While a cursor lives, nothing else may read or write its line. A cursor
+// made knownFilled for a line that isFilled skips the fill count, which then has nothing to do.
+template <bool knownFilled>
 class DelayLine::Cursor
 {
 public:
@@ -99,7 +103,10 @@ public:
     // The sample written one line length ago, or silence while the line has not yet filled.
     VELL_ALWAYS_INLINE float read() const noexcept
     {
-        return unfilled == 0 ? data[position] : 0.0f;
+        if constexpr (knownFilled)
+            return data[position];
+        else
+            return unfilled == 0 ? data[position] : 0.0f;
     }
 
     VELL_ALWAYS_INLINE void write (float value) noexcept
@@ -107,8 +114,9 @@ public:
         data[position] = value;
         if (++position == size)
             position = 0;
-        if (unfilled > 0)
-            --unfilled;
+        if constexpr (! knownFilled)
+            if (unfilled > 0)
+                --unfilled;
     }
 
 private:
@@ -118,10 +126,5 @@ private:
     int position;
     int unfilled; // writes still to come before the line has filled
 };
-
-inline DelayLine::Cursor DelayLine::cursor() noexcept
-{
-    return Cursor (*this);
-}
 
 } // namespace vell

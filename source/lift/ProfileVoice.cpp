@@ -325,14 +325,15 @@ namespace
     VELL_ALWAYS_INLINE void diffuse (DelayLine& channel0, DelayLine& channel1, float coefficient, const ChannelPairsPerFrame& input,
                                      ChannelPairsPerFrame& output, int numFrames) noexcept
     {
-        LineCursorPair<numChannels> lines (channel0, channel1);
-
-        for (int k = 0; k < numFrames; ++k)
+        withLineCursors<numChannels> (channel0, channel1, [&] (auto& lines) noexcept
         {
-            const FloatPair y = lines.read() - coefficient * input.frame (k);
-            lines.write (coefficient * y + input.frame (k));
-            output.setFrame (k, y);
-        }
+            for (int k = 0; k < numFrames; ++k)
+            {
+                const FloatPair y = lines.read() - coefficient * input.frame (k);
+                lines.write (coefficient * y + input.frame (k));
+                output.setFrame (k, y);
+            }
+        });
     }
 
     // The diffusers and the damped, cross-fed feedback line over the whole run, and the mix of
@@ -354,27 +355,28 @@ namespace
         diffuse<numChannels> (first.diffuser1, second.diffuser1, row.diffusion1, layers.main, y1, run.numFrames);
         diffuse<numChannels> (first.diffuser2, second.diffuser2, row.diffusion2, y1, y2, run.numFrames);
 
-        LineCursorPair<numChannels> feedbackLines (first.feedbackLine, second.feedbackLine);
-
-        for (int k = 0; k < run.numFrames; ++k)
+        withLineCursors<numChannels> (first.feedbackLine, second.feedbackLine, [&] (auto& feedbackLines) noexcept
         {
-            // Each damping filter also hears the other channel's line, so read both before writing.
-            const FloatPair fed = feedbackLines.read();
-            const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
+            for (int k = 0; k < run.numFrames; ++k)
+            {
+                // Each damping filter also hears the other channel's line, so read both before writing.
+                const FloatPair fed = feedbackLines.read();
+                const FloatPair other = numChannels == 2 ? FloatPair (fed.lane1(), fed.lane0()) : fed;
 
-            state.damping += controls.dampingCoefficient[k] * (row.selfFeed * fed + row.crossFeed * other - state.damping);
-            feedbackLines.write (state.damping * controls.feedback[k] + feedbackInjection * y2.frame (k));
+                state.damping += controls.dampingCoefficient[k] * (row.selfFeed * fed + row.crossFeed * other - state.damping);
+                feedbackLines.write (state.damping * controls.feedback[k] + feedbackInjection * y2.frame (k));
 
-            const FloatPair wet = (row.tapMix * y2.frame (k) + row.dampedMix * state.damping) * controls.wetScale[k];
-            const FloatPair dry = inputFrame<numChannels> (run, k);
-            FloatPair out = lerp (dry, layers.send.frame (k), run.blend[k]) * controls.directScale[k] + wet;
+                const FloatPair wet = (row.tapMix * y2.frame (k) + row.dampedMix * state.damping) * controls.wetScale[k];
+                const FloatPair dry = inputFrame<numChannels> (run, k);
+                FloatPair out = lerp (dry, layers.send.frame (k), run.blend[k]) * controls.directScale[k] + wet;
 
-            if constexpr (clipsOutput)
-                out = liftSoftClip (out, run.lift[k]);
+                if constexpr (clipsOutput)
+                    out = liftSoftClip (out, run.lift[k]);
 
-            writeFrame<numChannels> (output, k, out);
-            output.ambiencePeak[k] = ambiencePeakOf<numChannels> (wet);
-        }
+                writeFrame<numChannels> (output, k, out);
+                output.ambiencePeak[k] = ambiencePeakOf<numChannels> (wet);
+            }
+        });
     }
 
     // Style and channel count are compile-time here so the per-voice switches cost nothing. Both

@@ -18,13 +18,18 @@ namespace vell
 // comparison with a NaN would raise invalid-operation, a trap in a host that unmasks it.
 inline float finitePeak (const float* const* channels, int numChannels, int numFrames) noexcept
 {
+    // A magnitude's bits fit a signed 32-bit integer, whose max SSE2 can take four at a time
+    // (an unsigned one it cannot), and a selected 0 in place of a branch lets it do so.
     constexpr std::uint32_t magnitudeBits = 0x7fffffffu;
-    std::uint32_t peak = 0;
+    constexpr std::int32_t infinityBits = 0x7f800000;
+    std::int32_t peak = 0;
     for (int ch = 0; ch < numChannels; ++ch)
         for (int i = 0; i < numFrames; ++i)
-            if (const float sample = channels[ch][i]; isFiniteValue (sample))
-                peak = std::max (peak, std::bit_cast<std::uint32_t> (sample) & magnitudeBits);
-    return std::bit_cast<float> (peak);
+        {
+            const auto magnitude = (std::int32_t) (std::bit_cast<std::uint32_t> (channels[ch][i]) & magnitudeBits);
+            peak = std::max (peak, magnitude < infinityBits ? magnitude : 0);
+        }
+    return std::bit_cast<float> ((std::uint32_t) peak);
 }
 
 // What every plug-in format shows on its meters, with the same fall per second whatever the

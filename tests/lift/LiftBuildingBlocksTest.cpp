@@ -47,7 +47,8 @@ TEST (DelayLine, CursorsOverUnevenRunsDelayAsTheLineDoesAndHandItBack)
     int frame = 0;
     for (const int runLength : { 1, 3, 4, 2, 2 })
     {
-        auto cursor = line.cursor();
+        EXPECT_EQ (line.isFilled(), frame >= 5) << "frame " << frame;
+        DelayLine::Cursor<> cursor (line);
         for (int k = 0; k < runLength; ++k, ++frame)
         {
             const float expected = frame >= 5 ? (float) (frame - 5 + 1) : 0.0f;
@@ -57,10 +58,23 @@ TEST (DelayLine, CursorsOverUnevenRunsDelayAsTheLineDoesAndHandItBack)
     }
     EXPECT_EQ (line.read(), 8.0f);
 
+    // A filled line through a cursor that skips the fill count: the same delay, across the wrap.
+    {
+        ASSERT_TRUE (line.isFilled());
+        DelayLine::Cursor<true> cursor (line);
+        for (int k = 0; k < 7; ++k, ++frame)
+        {
+            EXPECT_EQ (cursor.read(), (float) (frame - 5 + 1)) << "frame " << frame;
+            cursor.write ((float) (frame + 1));
+        }
+    }
+    EXPECT_EQ (line.read(), 15.0f);
+
     // After a clear a cursor hears silence until the line has been filled again, then its own.
     line.clear();
+    EXPECT_FALSE (line.isFilled());
     {
-        auto cursor = line.cursor();
+        DelayLine::Cursor<> cursor (line);
         for (int k = 0; k < 7; ++k)
         {
             EXPECT_EQ (cursor.read(), k < 5 ? 0.0f : -1.0f - (float) (k - 5)) << "frame " << k;
