@@ -357,36 +357,46 @@ int AudioEngine::runLiftOverPart (float* const* channels, int c, int numSamples,
         runFades = false;
     };
 
-    for (int k = 0; k < numSamples; ++k)
+    // The gate open and the Lift amount holding still where it sounds, the usual case: every
+    // frame plays at that one amount, as the frame-by-frame loop would find.
+    if (liftGate.isIdleAt (1.0f) && liftRamp.isIdle() && liftRamp.current > 0.0f)
     {
-        const float g = liftGate.advance();
-
-        // The fade to dry is complete: only now does the Lift amount let go.
-        if (gateClosing && g == 0.0f)
-            liftRamp.jump (0.0f);
-
-        const float l = liftRamp.advance();
-
-        if (l > 0.0f)
+        std::fill_n (amounts, numSamples, liftRamp.current);
+        liftActive = true;
+    }
+    else
+    {
+        for (int k = 0; k < numSamples; ++k)
         {
-            amounts[k] = l;
-            gates[k] = g;
-            runFades = runFades || g != 1.0f;
-        }
-        else
-        {
-            playRun (k);
+            const float g = liftGate.advance();
 
-            if (liftActive)
-                stopLift (meters);
-        }
+            // The fade to dry is complete: only now does the Lift amount let go.
+            if (gateClosing && g == 0.0f)
+                liftRamp.jump (0.0f);
 
-        liftActive = l > 0.0f;
+            const float l = liftRamp.advance();
 
-        if (k >= massRestsFrom && ! liftActive && liftRamp.isIdleAt (0.0f))
-        {
-            framesRun = k + 1;
-            break;
+            if (l > 0.0f)
+            {
+                amounts[k] = l;
+                gates[k] = g;
+                runFades = runFades || g != 1.0f;
+            }
+            else
+            {
+                playRun (k);
+
+                if (liftActive)
+                    stopLift (meters);
+            }
+
+            liftActive = l > 0.0f;
+
+            if (k >= massRestsFrom && ! liftActive && liftRamp.isIdleAt (0.0f))
+            {
+                framesRun = k + 1;
+                break;
+            }
         }
     }
 

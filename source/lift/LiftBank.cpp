@@ -121,12 +121,12 @@ LiftMeters LiftBank::crossFade (const LiftRun& run, float* const* samples) noexc
                 LiftRunOutput voice { { voiceSamples[0] + first, voiceSamples[1] + first }, voiceAmbience + first };
                 runVoice (style, run.part (first, end - first), voice);
 
-                for (int k = first; k < end; ++k)
-                {
-                    for (int c = 0; c < numChannels; ++c)
+                // Channel by channel, so that the compiler mixes several frames at once.
+                for (int c = 0; c < numChannels; ++c)
+                    for (int k = first; k < end; ++k)
                         mix[c][k] += voiceGains[k] * voiceSamples[c][k];
+                for (int k = first; k < end; ++k)
                     mixedAmbience[k] += voiceGains[k] * voiceAmbience[k];
-                }
 
                 if (end == numFrames)
                     meters.highPassHz += voiceGains[end - 1] * voice.highPassHz;
@@ -145,12 +145,10 @@ LiftMeters LiftBank::crossFade (const LiftRun& run, float* const* samples) noexc
         gains[(size_t) style] = gain;
     }
 
+    for (int c = 0; c < numChannels; ++c)
+        std::copy_n (mix[c], numFrames, samples[c]);
     for (int k = 0; k < numFrames; ++k)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            samples[c][k] = mix[c][k];
         meters.ambienceLevel = std::max (meters.ambienceLevel, mixedAmbience[k]);
-    }
 
     return meters;
 }
