@@ -141,12 +141,18 @@ VELL_ALWAYS_INLINE void writeFrame (LiftRunOutput& output, int k, FloatPair fram
 }
 
 // The larger |wet| of the frame's channels, from 0 up.
+// Worked out in lane 0 of the pair itself (std::max (std::max (0, |wet 0|), |wet 1|)): a float
+// taken out of the register for the scalar max would travel through a general-purpose one.
 template <int numChannels>
 VELL_ALWAYS_INLINE float ambiencePeakOf (FloatPair wet) noexcept
 {
     const FloatPair level = abs (wet);
-    const float peak = maxOf (0.0f, level.lane0());
-    return numChannels == 2 ? maxOf (peak, level.lane1()) : peak;
+    const FloatPair peak = max (FloatPair (0.0f), level);
+    if constexpr (numChannels == 1)
+        return peak.lane0();
+
+    const FloatPair secondChannel (simde_mm_shuffle_ps (level.lanes(), level.lanes(), SIMDE_MM_SHUFFLE (1, 1, 1, 1)));
+    return max (peak, secondChannel).lane0();
 }
 
 } // namespace vell
