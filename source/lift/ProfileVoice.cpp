@@ -11,6 +11,10 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__wasm_simd128__)
+ #include <wasm_simd128.h>
+#endif
+
 namespace vell
 {
 
@@ -47,6 +51,22 @@ namespace
 
         std::array<BandTableEntry, numBands> bands;
 
+#if defined(__wasm_simd128__)
+        // The three bands in lanes 0 to 2 of one register, lane for lane the scalar arithmetic
+        // below. WebAssembly engines turn a scalar float-to-int conversion into a round trip
+        // through a branch, in registers that tie each frame to the last frame's blends; the
+        // vector conversion is a few operations without either.
+        const v128_t one = wasm_f32x4_splat (1.0f);
+        const v128_t unwrapped = wasm_f32x4_add (wasm_f32x4_splat (bandPhase), wasm_f32x4_make (0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 0.0f));
+        const v128_t position = wasm_v128_bitselect (wasm_f32x4_sub (unwrapped, one), unwrapped, wasm_f32x4_ge (unwrapped, one));
+        const v128_t index = wasm_f32x4_mul (position, wasm_f32x4_splat ((float) bandTableSteps));
+        const v128_t n = wasm_i32x4_min (wasm_i32x4_splat (bandTableSteps - 1), wasm_i32x4_trunc_sat_f32x4 (index));
+        const v128_t t = wasm_f32x4_sub (index, wasm_f32x4_convert_i32x4 (n));
+
+        bands[0] = interpolate (steps[(size_t) wasm_i32x4_extract_lane (n, 0)], wasm_f32x4_extract_lane (t, 0));
+        bands[1] = interpolate (steps[(size_t) wasm_i32x4_extract_lane (n, 1)], wasm_f32x4_extract_lane (t, 1));
+        bands[2] = interpolate (steps[(size_t) wasm_i32x4_extract_lane (n, 2)], wasm_f32x4_extract_lane (t, 2));
+#else
         for (int k = 0; k < numBands; ++k)
         {
             float position = bandPhase + (float) k / 3.0f;
@@ -58,6 +78,7 @@ namespace
             const float t = index - (float) n;
             bands[(size_t) k] = interpolate (steps[(size_t) n], t);
         }
+#endif
 
         return bands;
     }
