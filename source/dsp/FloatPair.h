@@ -9,6 +9,10 @@
 #endif
 #include <simde/x86/sse2.h>
 
+#if defined(__wasm_simd128__)
+ #include <wasm_simd128.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,8 +83,16 @@ public:
     }
 
     // std::max (a, b) is (a < b) ? b : a, which is maxps with the operands swapped; likewise min.
+#if defined(__wasm_simd128__)
+    // WebAssembly's pmax (a, b) and pmin (a, b) are exactly those, one instruction each in the
+    // browsers' compilers, where emscripten's SSE headers build maxps and minps from a compare and
+    // a select.
+    friend FloatPair max (FloatPair a, FloatPair b) noexcept { return FloatPair ((simde__m128) wasm_f32x4_pmax ((v128_t) a.v, (v128_t) b.v)); }
+    friend FloatPair min (FloatPair a, FloatPair b) noexcept { return FloatPair ((simde__m128) wasm_f32x4_pmin ((v128_t) a.v, (v128_t) b.v)); }
+#else
     friend FloatPair max (FloatPair a, FloatPair b) noexcept { return FloatPair (simde_mm_max_ps (b.v, a.v)); }
     friend FloatPair min (FloatPair a, FloatPair b) noexcept { return FloatPair (simde_mm_min_ps (b.v, a.v)); }
+#endif
 
 private:
     static simde__m128 signBit() noexcept { return simde_mm_set1_ps (-0.0f); }
