@@ -117,14 +117,31 @@ public:
 
 namespace scalar
 {
+#if defined(__wasm_simd128__)
+    // In WebAssembly the value in every lane: a splat and a read of lane 0 are one instruction
+    // each in the browsers' compilers, where a one-lane SSE operation through emscripten's
+    // headers zeroes, inserts and merges lanes around each operation.
+    inline simde__m128 in (float x) noexcept { return (simde__m128) wasm_f32x4_splat (x); }
+    inline float out (simde__m128 x) noexcept { return wasm_f32x4_extract_lane ((v128_t) x, 0); }
+#else
     inline simde__m128 in (float x) noexcept { return simde_mm_set_ss (x); }
     inline float out (simde__m128 x) noexcept { return simde_mm_cvtss_f32 (x); }
+#endif
 } // namespace scalar
 
+#if defined(__wasm_simd128__)
+// The whole-register operations on values in every lane: lane 0 is what the one-lane form gives
+// (max and min the pair's, which are std::max's and std::min's).
+inline ScalarMask less (float a, float b) noexcept { return ScalarMask ((simde__m128) wasm_f32x4_lt ((v128_t) scalar::in (a), (v128_t) scalar::in (b))); }
+inline ScalarMask lessOrEqual (float a, float b) noexcept { return ScalarMask ((simde__m128) wasm_f32x4_le ((v128_t) scalar::in (a), (v128_t) scalar::in (b))); }
+inline ScalarMask greater (float a, float b) noexcept { return ScalarMask ((simde__m128) wasm_f32x4_gt ((v128_t) scalar::in (a), (v128_t) scalar::in (b))); }
+inline ScalarMask greaterOrEqual (float a, float b) noexcept { return ScalarMask ((simde__m128) wasm_f32x4_ge ((v128_t) scalar::in (a), (v128_t) scalar::in (b))); }
+#else
 inline ScalarMask less (float a, float b) noexcept { return ScalarMask (simde_mm_cmplt_ss (scalar::in (a), scalar::in (b))); }
 inline ScalarMask lessOrEqual (float a, float b) noexcept { return ScalarMask (simde_mm_cmple_ss (scalar::in (a), scalar::in (b))); }
 inline ScalarMask greater (float a, float b) noexcept { return ScalarMask (simde_mm_cmpgt_ss (scalar::in (a), scalar::in (b))); }
 inline ScalarMask greaterOrEqual (float a, float b) noexcept { return ScalarMask (simde_mm_cmpge_ss (scalar::in (a), scalar::in (b))); }
+#endif
 
 inline PairMask less (FloatPair a, FloatPair b) noexcept { return a < b; }
 inline PairMask lessOrEqual (FloatPair a, FloatPair b) noexcept { return a <= b; }
@@ -136,8 +153,13 @@ inline float select (ScalarMask mask, float a, float b) noexcept
     return scalar::out (simde_mm_or_ps (simde_mm_and_ps (mask.m, scalar::in (a)), simde_mm_andnot_ps (mask.m, scalar::in (b))));
 }
 
+#if defined(__wasm_simd128__)
+inline float maxOf (float a, float b) noexcept { return scalar::out (max (FloatPair (scalar::in (a)), FloatPair (scalar::in (b))).lanes()); }
+inline float minOf (float a, float b) noexcept { return scalar::out (min (FloatPair (scalar::in (a)), FloatPair (scalar::in (b))).lanes()); }
+#else
 inline float maxOf (float a, float b) noexcept { return scalar::out (simde_mm_max_ss (scalar::in (b), scalar::in (a))); }
 inline float minOf (float a, float b) noexcept { return scalar::out (simde_mm_min_ss (scalar::in (b), scalar::in (a))); }
+#endif
 inline float clampOf (float x, float lo, float hi) noexcept { return minOf (maxOf (x, lo), hi); }
 
 inline float chooseIfGreater (float x, float y, float ifGreater, float otherwise) noexcept
