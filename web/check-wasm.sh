@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Renders the demo material through the WebAssembly engine under node and through tavorn-render
-# with the same settings, and requires the same bits (below 1e-30 flush-to-zero may differ).
+# Runs the sample formulas' tests in the WebAssembly build, then renders the demo material through
+# the WebAssembly engine under node and through tavorn-render with the same settings, and requires
+# the same bits (below 1e-30 flush-to-zero may differ).
 #
 # usage: web/check-wasm.sh [NATIVE_BUILD_DIR]    (default build: tavorn-render and make-demo-material built)
 source "$(dirname "$0")/native-and-wasm.sh"
+
+# The shared primitives' formulas, held to the standard library in the WebAssembly build's own paths.
+cmake --build build-web --target tavorn-formula-tests > /dev/null
+node --no-warnings web/run-wasm-tests.mjs build-web/tavorn-formula-tests.wasm --gtest_brief=1
 
 "$native/tools/make-demo-material" "$work/dry.wav"
 
