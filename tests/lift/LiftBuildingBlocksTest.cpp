@@ -1,3 +1,4 @@
+#include "lift/ChannelPairs.h"
 #include "lift/DelayLine.h"
 #include "dsp/LiftSoftClip.h"
 #include "lift/SweepHighPass.h"
@@ -82,6 +83,24 @@ TEST (DelayLine, CursorsOverUnevenRunsDelayAsTheLineDoesAndHandItBack)
         }
     }
     EXPECT_EQ (line.read(), -3.0f);
+}
+
+TEST (ChannelPairs, AmbiencePeakIsTheLouderChannelInStereoAndChannelZeroInMono)
+{
+    struct Case
+    {
+        float left, right, stereo, mono;
+    };
+    const Case cases[] = { { 0.2f, -0.7f, 0.7f, 0.2f }, { -0.5f, 0.1f, 0.5f, 0.5f }, { 0.0f, -3.0f, 3.0f, 0.0f },
+                           { -0.0f, -0.0f, 0.0f, 0.0f } };
+
+    for (const auto& test : cases)
+    {
+        const FloatPair wet (test.left, test.right);
+        EXPECT_EQ (ambiencePeakOf<2> (wet), test.stereo) << test.left << ", " << test.right;
+        EXPECT_EQ (ambiencePeakOf<1> (wet), test.mono) << test.left << ", " << test.right;
+        EXPECT_FALSE (std::signbit (ambiencePeakOf<2> (wet)));
+    }
 }
 
 TEST (DelayLine, LengthsRoundInDoubleAndNeverFallBelowOneSample)
